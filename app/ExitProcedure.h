@@ -1,0 +1,15 @@
+#pragma once
+#include <windows.h>
+
+// The process-wide copy of the main window handle; the periodic jobs, the
+// tray and the slides handler post their messages to it.
+HWND MainWindowHandle();
+void SetMainWindowHandle(HWND hwnd);
+
+// True once the user chose to quit (or the installer was launched).
+bool ExitRequested();
+
+// Turns a decision to quit into a stopped engine and a closed main window.
+// Never waits for another thread: it only sets flags, signals events and
+// posts to the main window. Returns the result of the last post.
+BOOL RunExitProcedure();

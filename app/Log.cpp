@@ -1,0 +1,58 @@
+#include "app/Log.h"
+
+#include <windows.h>
+
+#include <mutex>
+#include <vector>
+
+#include "app/TextConv.h"
+
+namespace {
+
+// Records from several threads must not interleave inside one line.
+std::mutex& LogMutex() {
+    static std::mutex m;
+    return m;
+}
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE h) : h_(h) {}
+    ~FileHandle() { if (valid()) CloseHandle(h_); }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    HANDLE get() const { return h_; }
+private:
+    HANDLE h_;
+};
+
+}  // namespace
+
+std::wstring ExecutableFolder() {
+    std::vector<wchar_t> buf(MAX_PATH);
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, buf.data(), (DWORD)buf.size());
+        if (n == 0) return std::wstring();
+        if (n < buf.size()) {
+            std::wstring path(buf.data(), n);
+            size_t slash = path.find_last_of(L'\\');
+            return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::wstring LogFilePath() { return ExecutableFolder() + L"log.txt"; }
+
+void WriteLogLine(const std::wstring& text) {
+    std::string bytes = WideToAnsi(text + L"\r\n");
+    if (bytes.empty()) return;
+    std::lock_guard<std::mutex> lock(LogMutex());
+    FileHandle file(CreateFileW(LogFilePath().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return;  // a log that cannot be opened costs the caller nothing
+    SetFilePointer(file.get(), 0, nullptr, FILE_END);
+    DWORD written = 0;
+    WriteFile(file.get(), bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <windows.h>
+
+// Owns the named mutex that keeps one running instance. The handle is held
+// until the last step of the exit sequence.
+class CSingleInstance {
+public:
+    CSingleInstance() = default;
+    ~CSingleInstance();
+    CSingleInstance(const CSingleInstance&) = delete;
+    CSingleInstance& operator=(const CSingleInstance&) = delete;
+
+    // True when this process is the first instance. Otherwise the running
+    // instance's window (found by title) is asked to come to the front.
+    bool Acquire();
+    void Release();
+
+private:
+    HANDLE mutex_ = nullptr;
+};
+
+// Posts WM_ACTIVATE_MAIN to the top-level window titled "KVGAME_QX_DLG";
+// false when no such window exists (it is still starting or already ending).
+bool SignalRunningInstance();

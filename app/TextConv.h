@@ -1,0 +1,11 @@
+#pragma once
+// Text conversions shared by every layer. Registry documents and the log are
+// in the system ANSI code page; the wire uses UTF-8. A failed or empty
+// conversion gives empty text.
+#include <string>
+
+std::string WideToAnsi(const std::wstring& text);
+std::wstring AnsiToWide(const std::string& text);
+std::wstring Utf8ToWide(const std::string& text);
+std::string WideToUtf8(const std::wstring& text);
+std::string AnsiToUtf8(const std::string& text);

@@ -1,0 +1,18 @@
+# kv_folder_library(name folder deps... [EXCLUDE files...])
+# One static library per source folder, so a folder's code builds and tests
+# on its own. A folder without sources yet gives an interface library.
+function(kv_folder_library name folder)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(ex ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${ex})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_UNPARSED_ARGUMENTS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_UNPARSED_ARGUMENTS})
+  endif()
+endfunction()

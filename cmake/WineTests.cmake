@@ -1,0 +1,34 @@
+# Test executables run under Wine. A configured wrapper (the crosscompiling
+# emulator) gives every run the project's Wine environment; two fixture tests
+# start and stop one session (Xvfb, persistent wineserver, local game
+# service) around the whole run.
+set(KV_WINE_WRAPPER ${CMAKE_BINARY_DIR}/wine-emulator)
+file(WRITE ${KV_WINE_WRAPPER}
+  "#!/bin/sh\nexec \"${CMAKE_SOURCE_DIR}/scripts/wine-emulator\" --build-dir \"${CMAKE_BINARY_DIR}\" \"$@\"\n")
+file(CHMOD ${KV_WINE_WRAPPER} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KV_WINE_WRAPPER})
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+add_test(NAME wine_session_start COMMAND ${KV_WINE_WRAPPER} --start)
+add_test(NAME wine_session_stop COMMAND ${KV_WINE_WRAPPER} --stop)
+set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session TIMEOUT 300)
+set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session TIMEOUT 120)
+
+file(GLOB KV_TEST_COMMON CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/common/*.cpp)
+
+# kv_test_executable(name folder libs...): one GoogleTest executable from the
+# sources in tests/<folder>; nothing when the folder has none yet.
+function(kv_test_executable name folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources} ${KV_TEST_COMMON} ${KV_RESOURCE_SCRIPT})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARGN} gmock gtest)
+  add_dependencies(${name} KVGameDownloader kv_skin_package)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_session TIMEOUT 1200)
+endfunction()

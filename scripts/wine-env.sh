@@ -1,0 +1,113 @@
+# Sourced by the scripts: the project's Wine environment.
+#   kv_wine_env BUILD_DIR   exports WINEPREFIX (BUILD_DIR/wine/prefix) and the rest
+#   kv_wine_prefix_ensure   creates and hardens the prefix on first use
+#   kv_wine_session_start   Xvfb (unless KV_USE_DISPLAY=1), wineserver -p, game service
+#   kv_wine_session_stop    stops what the session started
+#   kv_wine_session_load    exports DISPLAY and KVGAME_SERVICE_HOST of a running session
+
+KV_ROOT=${KV_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+
+kv_wine_env() {
+  KV_WINE_DIR="$1/wine"
+  export WINEPREFIX="$KV_WINE_DIR/prefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
+  export WINEARCH=win64
+  KV_WINE_STATE="$KV_WINE_DIR/session.env"
+  KV_TEST_DIR="$WINEPREFIX/drive_c/kvtest"
+}
+
+# Nothing the program writes may land outside the prefix: Wine links the user
+# folders to the Linux home and maps Z: to /. Replace the links with real
+# folders and drop Z:. Crash dialogs would hang a headless run; turn them off.
+kv_wine_harden() {
+  local d link
+  for d in "$WINEPREFIX"/drive_c/users/*/; do
+    for link in "$d"* "$d"AppData/*; do
+      if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
+    done
+  done
+  rm -f "$WINEPREFIX/dosdevices/z:"
+}
+
+kv_wine_prefix_ensure() {
+  mkdir -p "$KV_WINE_DIR"
+  if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
+    echo "wine-env: creating Wine prefix $WINEPREFIX" >&2
+    rm -rf "$WINEPREFIX"
+    DISPLAY= wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
+    wineserver -w
+    kv_wine_harden
+    touch "$WINEPREFIX/.kv-ready"
+  fi
+  kv_wine_harden
+  mkdir -p "$KV_TEST_DIR/catalog" "$WINEPREFIX/drive_c/kvbin"
+}
+
+kv_wine_session_load() {
+  [ -f "$KV_WINE_STATE" ] || return 1
+  # shellcheck disable=SC1090
+  . "$KV_WINE_STATE"
+  kill -0 "$KV_XVFB_PID" 2>/dev/null || [ "$KV_XVFB_PID" = 0 ] || return 1
+  export DISPLAY KVGAME_SERVICE_HOST
+  return 0
+}
+
+kv_wine_session_start() {
+  kv_wine_prefix_ensure
+  if kv_wine_session_load; then return 0; fi
+  local xvfb_pid=0 display="${DISPLAY:-}" fdfile
+  if [ "${KV_USE_DISPLAY:-0}" != 1 ] || [ -z "$display" ]; then
+    fdfile="$KV_WINE_DIR/xvfb.display"
+    rm -f "$fdfile"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
+    display=":$(tr -d '\n' <"$fdfile")"
+  fi
+  export DISPLAY="$display"
+  wineserver -p >/dev/null 2>&1 </dev/null
+  local host="" service_pid=0
+  if [ -f "$KV_ROOT/tools/gameservice/gameservice.py" ]; then
+    local out="$KV_WINE_DIR/gameservice.out"
+    rm -f "$out"
+    python3 "$KV_ROOT/tools/gameservice/gameservice.py" --port 0 \
+      --catalog "$KV_TEST_DIR/catalog" --stats-log "$KV_TEST_DIR/stats.jsonl" >"$out" 2>&1 &
+    service_pid=$!
+    for _ in $(seq 1 100); do grep -q 'listening on' "$out" 2>/dev/null && break; sleep 0.1; done
+    host=$(sed -n 's/.*listening on \([0-9.]*:[0-9]*\).*/\1/p' "$out" | head -1)
+  fi
+  export KVGAME_SERVICE_HOST="$host"
+  cat >"$KV_WINE_STATE" <<STATE
+DISPLAY='$DISPLAY'
+KV_XVFB_PID=$xvfb_pid
+KV_SERVICE_PID=$service_pid
+KVGAME_SERVICE_HOST='$host'
+STATE
+}
+
+kv_wine_session_stop() {
+  [ -f "$KV_WINE_STATE" ] || { wineserver -k 2>/dev/null; return 0; }
+  . "$KV_WINE_STATE"
+  [ "$KV_SERVICE_PID" != 0 ] && kill "$KV_SERVICE_PID" 2>/dev/null
+  wineserver -k 2>/dev/null
+  [ "$KV_XVFB_PID" != 0 ] && kill "$KV_XVFB_PID" 2>/dev/null
+  rm -f "$KV_WINE_STATE"
+  return 0
+}
+
+# Copies EXE (and the program beside it) into C:\kvbin and runs it there, so
+# that what it writes beside itself stays inside the prefix.
+kv_wine_run_exe() {
+  local exe="$1"; shift
+  local bin="$WINEPREFIX/drive_c/kvbin" dir
+  dir=$(dirname "$exe")
+  cp -f "$exe" "$bin/"
+  if [ -f "$dir/KVGameDownloader.exe" ] && [ "$(basename "$exe")" != KVGameDownloader.exe ]; then
+    cp -f "$dir/KVGameDownloader.exe" "$bin/"
+  fi
+  (cd "$bin" && wine "./$(basename "$exe")" "$@")
+}

@@ -1,0 +1,89 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Log.h"
+#include "common/TestSupport.h"
+
+namespace {
+
+class LogTest : public testing::Test {
+protected:
+    void SetUp() override { DeleteFileW(LogFilePath().c_str()); }
+    void TearDown() override { DeleteFileW(LogFilePath().c_str()); }
+    std::string LogBytes() { return testsupport::ReadFileBytes(LogFilePath()); }
+};
+
+TEST_F(LogTest, LivesBesideTheExecutable) {
+    EXPECT_EQ(testsupport::ModuleFolder() + L"log.txt", LogFilePath());
+}
+
+TEST_F(LogTest, MissingFileIsCreatedAndRecordsAppendInCallOrderWithCrLf) {
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(LogFilePath().c_str()));
+    WriteLogLine(L"PostQuitMessage");
+    WriteLogLine(L"sleep  exit");
+    EXPECT_EQ("PostQuitMessage\r\nsleep  exit\r\n", LogBytes());
+}
+
+TEST_F(LogTest, ChineseTextIsStoredInTheAnsiCodePage) {
+    ASSERT_EQ(936u, GetACP()) << "the tests run with LC_ALL=zh_CN.UTF-8";
+    WriteLogLine(L"D:\\\u4e0b\u8f7d\\setup.exe MD5 failed\uff1b");  // 下载, full-width semicolon
+    EXPECT_EQ("D:\\\xCF\xC2\xD4\xD8\\setup.exe MD5 failed\xA3\xBB\r\n", LogBytes());
+}
+
+TEST_F(LogTest, EmptyTextStillEndsALine) {
+    WriteLogLine(L"");
+    EXPECT_EQ("\r\n", LogBytes());
+}
+
+TEST_F(LogTest, ExistingContentIsKept) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(LogFilePath(), "old line\r\n"));
+    WriteLogLine(L"new line");
+    EXPECT_EQ("old line\r\nnew line\r\n", LogBytes());
+}
+
+TEST_F(LogTest, ConcurrentWritersNeitherInterleaveNorLoseRecords) {
+    const int kThreads = 8, kLines = 150;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) {
+                std::wstring line = L"worker " + std::to_wstring(t) + L" record " + std::to_wstring(i) + L" ";
+                line.append(80, L'a' + t);
+                WriteLogLine(line);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+
+    std::istringstream in(LogBytes());
+    std::string line;
+    std::set<std::string> seen;
+    while (std::getline(in, line)) {
+        ASSERT_FALSE(line.empty());
+        ASSERT_EQ('\r', line.back()) << line;
+        line.pop_back();
+        std::istringstream fields(line);
+        std::string word1, word2, pad;
+        int t = -1, i = -1;
+        fields >> word1 >> t >> word2 >> i >> pad;
+        ASSERT_EQ("worker", word1) << line;
+        ASSERT_EQ(std::string(80, (char)('a' + t)), pad) << line;
+        EXPECT_TRUE(seen.insert(line).second) << "duplicate " << line;
+    }
+    EXPECT_EQ(size_t(kThreads * kLines), seen.size());
+}
+
+TEST_F(LogTest, UnopenableLogCostsTheCallerNothing) {
+    ASSERT_TRUE(CreateDirectoryW(LogFilePath().c_str(), nullptr));  // a folder where the file should be
+    WriteLogLine(L"lost record");
+    EXPECT_TRUE(RemoveDirectoryW(LogFilePath().c_str()));
+}
+
+}  // namespace
