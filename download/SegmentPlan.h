@@ -1,0 +1,40 @@
+#pragma once
+// Arithmetic of cutting a file into segments and of progress; no I/O here.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "download/SegmentInfo.h"
+
+// A position inside an interrupted segment, left by the previous run.
+struct ResumePosition {
+    DWORD threadId = 0;
+    std::wstring key;        // empty when the slot holds nothing
+    int32_t index = -1;
+    uint32_t position = 0;   // next byte to fetch
+    uint32_t end = 0;
+};
+
+// Number of segments of a file: its size divided by 4 MiB, rounded up.
+uint32_t SegmentCount(uint32_t size);
+
+// Start and end of segment i of a file of the given size.
+SegmentInfo MakeSegment(const std::wstring& key, uint32_t size, uint32_t index);
+
+// Resume positions apply only when every slot names this task.
+bool ResumeMatchingOn(const std::vector<ResumePosition>& slots, const std::wstring& key);
+
+// The segments still to fetch for a task with `sel` complete leading
+// segments. Slots (ascending thread identifier) whose index matches a queued
+// segment move its start and are cleared.
+std::vector<SegmentInfo> BuildSegments(const std::wstring& key, uint32_t size, int32_t sel,
+                                       std::vector<ResumePosition>& slots);
+
+// Progress of one task in 1/10,000: complete leading segments of n.
+uint32_t SegmentProgress(uint32_t firstUndone, uint32_t count);
+
+// Progress of all tasks together in 1/10,000 of the total size. `current` is
+// the current task's progress; `others` the size of the other finished tasks.
+uint32_t CombineProgress(uint64_t currentSize, uint32_t current, uint64_t others, uint64_t total);

@@ -1,0 +1,35 @@
+#include "download/SpeedMeter.h"
+
+#include "download/ThreadByteCounters.h"
+
+CSpeedMeter::CSpeedMeter(DWORD now) {
+    for (Slot& s : ring_) s = Slot{0, now};
+}
+
+CSpeedMeter& CSpeedMeter::Instance() {
+    static CSpeedMeter meter(GetTickCount());
+    return meter;
+}
+
+uint32_t CSpeedMeter::Sample(uint64_t total, DWORD now) {
+    if (newest_ < kSlots - 1) {
+        ++newest_;
+    } else {
+        newest_ = 0;
+        wrapped_ = true;
+    }
+    if (wrapped_) oldest_ = newest_ == kSlots - 1 ? 0 : newest_ + 1;
+    ring_[newest_] = Slot{total, now};
+
+    const DWORD span = ring_[newest_].tick - ring_[oldest_].tick;
+    const uint64_t divisor = span >= 1024 ? span / 1024 : 100;
+    // A counter that wrapped past 4 GiB must not read as a huge speed.
+    const uint64_t bytes = ring_[newest_].bytes >= ring_[oldest_].bytes
+                               ? ring_[newest_].bytes - ring_[oldest_].bytes : 0;
+    speed_.store(static_cast<uint32_t>(bytes / divisor));
+    return speed_.load();
+}
+
+void SpeedSampleJob() {
+    CSpeedMeter::Instance().Sample(ThreadByteCounters::Instance().Total(), GetTickCount());
+}

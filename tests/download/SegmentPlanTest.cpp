@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "download/SegmentPlan.h"
+
+namespace {
+
+const std::wstring kKey = L"C:\\games\\data.bin";
+
+struct CountCase {
+    uint32_t size;
+    uint32_t count;
+    uint32_t lastStart;
+    uint32_t lastEnd;
+};
+
+TEST(SegmentPlan, CountAndLastSegment) {
+    const CountCase cases[] = {
+        {1, 1, 0, 1},
+        {4194304, 1, 0, 4194304},
+        {4194305, 2, 4194304, 4194305},
+        {10000000, 3, 8388608, 10000000},
+        {0xFFFFFFFFu, 1024, 1023u * 4194304u, 0xFFFFFFFFu},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(SegmentCount(c.size), c.count);
+        SegmentInfo last = MakeSegment(kKey, c.size, c.count - 1);
+        EXPECT_EQ(last.start, c.lastStart);
+        EXPECT_EQ(last.end, c.lastEnd);
+        EXPECT_EQ(last.index, int32_t(c.count - 1));
+    }
+    EXPECT_EQ(SegmentCount(0), 0u);
+}
+
+TEST(SegmentPlan, QueuesUnfinishedSegmentsFromSel) {
+    std::vector<ResumePosition> none;
+    auto segs = BuildSegments(kKey, 10000000, 1, none);
+    ASSERT_EQ(segs.size(), 2u);
+    EXPECT_EQ(segs[0].index, 1);
+    EXPECT_EQ(segs[0].start, 4194304u);
+    EXPECT_EQ(segs[0].end, 8388608u);
+    EXPECT_EQ(segs[1].end, 10000000u);
+    EXPECT_EQ(segs[1].key, kKey);
+}
+
+TEST(SegmentPlan, AllCompleteRefetchesTheLastSegment) {
+    std::vector<ResumePosition> none;
+    for (int32_t sel : {3, 7}) {  // 7: a damaged record claiming more than there is
+        auto segs = BuildSegments(kKey, 10000000, sel, none);
+        ASSERT_EQ(segs.size(), 1u);
+        EXPECT_EQ(segs[0].index, 2);
+        EXPECT_EQ(segs[0].start, 8388608u);
+    }
+    EXPECT_TRUE(BuildSegments(kKey, 0, 0, none).empty());
+}
+
+TEST(SegmentPlan, ResumePositionMovesStartAndIsCleared) {
+    std::vector<ResumePosition> slots = {
+        {100, kKey, 5, 21000000, 25165824},
+        {200, kKey, -1, 0, 0},
+    };
+    slots[1].key = kKey;
+    auto segs = BuildSegments(kKey, 30000000, 0, slots);
+    ASSERT_EQ(segs.size(), 8u);
+    EXPECT_EQ(segs[5].start, 21000000u);
+    EXPECT_EQ(segs[5].end, 25165824u);
+    EXPECT_EQ(segs[4].start, 4u * 4194304u);
+    EXPECT_TRUE(slots[0].key.empty());
+    EXPECT_EQ(slots[0].index, -1);
+    EXPECT_EQ(slots[0].position, 0u);
+}
+
+TEST(SegmentPlan, ForeignOrEmptyResumeKeyDisablesEveryPosition) {
+    for (const std::wstring& other : {std::wstring(L"C:\\games\\other.bin"), std::wstring()}) {
+        std::vector<ResumePosition> slots = {
+            {100, kKey, 5, 21000000, 25165824},
+            {200, other, 6, 26000000, 29360128},
+        };
+        auto segs = BuildSegments(kKey, 30000000, 0, slots);
+        ASSERT_EQ(segs.size(), 8u);
+        for (const SegmentInfo& s : segs) EXPECT_EQ(s.start, uint32_t(s.index) * 4194304u);
+        EXPECT_EQ(slots[0].index, 5) << "an unused slot stays as it was";
+    }
+}
+
+TEST(SegmentPlan, TaskProgressCountsOnlyTheLeadingRun) {
+    EXPECT_EQ(SegmentProgress(1, 4), 2500u);
+    EXPECT_EQ(SegmentProgress(4, 4), 10000u);
+    EXPECT_EQ(SegmentProgress(1, 3), 3333u);
+    EXPECT_EQ(SegmentProgress(0, 0), 0u);
+}
+
+struct OverallCase {
+    const char* what;
+    uint64_t currentSize;
+    uint32_t current;
+    uint64_t others;
+    uint64_t total;
+    uint32_t expected;
+};
+
+TEST(SegmentPlan, OverallProgressNeverDividesByZero) {
+    const OverallCase cases[] = {
+        {"half of the only task", 100000000, 5000, 0, 100000000, 5000},
+        {"other task done", 100000000, 5000, 100000000, 200000000, 7500},
+        {"nothing yet", 100000000, 0, 0, 100000000, 0},
+        {"total below 10,000 bytes", 5000, 5000, 0, 5000, 5000},
+        {"tiny total, other done", 3000, 10000, 3000, 6000, 10000},
+        {"total below the progress value", 9000, 10000, 0, 9000, 10000},
+        {"total 0", 0, 2500, 0, 0, 2500},
+        {"total smaller than the sizes", 100000000, 10000, 100000000, 100000, 10000},
+    };
+    for (const OverallCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CombineProgress(c.currentSize, c.current, c.others, c.total), c.expected);
+    }
+}
+
+}  // namespace

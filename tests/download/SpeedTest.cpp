@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "download/SpeedLimiter.h"
+#include "download/SpeedMeter.h"
+#include "download/ThreadByteCounters.h"
+
+namespace {
+
+struct GateCase {
+    const char* what;
+    LimiterInput in;
+    GateAction expected;
+};
+
+TEST(SpeedLimiter, Thresholds) {
+    // {limitEnabled, limitKBps, hasCurrentTask, speed, paused, throttled}
+    const GateCase cases[] = {
+        {"above high mark closes", {true, 100, true, 112641, false, false}, GateAction::Close},
+        {"at high mark stays", {true, 100, true, 112640, false, false}, GateAction::None},
+        {"between marks stays open", {true, 100, true, 100000, false, false}, GateAction::None},
+        {"between marks stays closed", {true, 100, true, 100000, false, true}, GateAction::None},
+        {"below low mark opens", {true, 100, true, 92159, false, true}, GateAction::Open},
+        {"at low mark stays closed", {true, 100, true, 92160, false, true}, GateAction::None},
+        {"already closed", {true, 100, true, 200000, false, true}, GateAction::None},
+        {"paused: no close", {true, 100, true, 200000, true, false}, GateAction::None},
+        {"paused: no open", {true, 100, true, 0, true, true}, GateAction::None},
+        {"limit off opens", {false, 100, true, 200000, false, true}, GateAction::Open},
+        {"limit 0 opens", {true, 0, true, 200000, false, true}, GateAction::Open},
+        {"no current task opens", {true, 100, false, 200000, false, true}, GateAction::Open},
+        {"limit off, paused", {false, 100, true, 0, true, true}, GateAction::None},
+        {"limit off, open", {false, 100, true, 200000, false, false}, GateAction::None},
+        {"1 KB/s, idle opens", {true, 1, true, 0, false, true}, GateAction::Open},
+        {"1 KB/s, at half stays", {true, 1, true, 512, false, true}, GateAction::None},
+        {"10 KB/s, slow opens", {true, 10, true, 5119, false, true}, GateAction::Open},
+        {"20 KB/s keeps the full margin", {true, 20, true, 10239, false, true}, GateAction::Open},
+        {"20 KB/s at low mark", {true, 20, true, 10240, false, true}, GateAction::None},
+    };
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecideGate(c.in), c.expected);
+    }
+}
+
+TEST(SpeedMeter, EarlySampleDividesBy100) {
+    CSpeedMeter meter(1000);
+    EXPECT_EQ(meter.Speed(), 0u);
+    EXPECT_EQ(meter.Sample(50000, 1500), 500u);
+}
+
+TEST(SpeedMeter, AverageOverSpanInUnitsOf1024Ms) {
+    CSpeedMeter meter(0);
+    meter.Sample(100000, 500);
+    EXPECT_EQ(meter.Sample(204800, 2048), 102400u);  // 2 units of 1,024 ms
+    EXPECT_EQ(meter.Sample(204800, 3071), 102400u);  // 3071 ms is still 2 whole units
+    EXPECT_EQ(meter.Sample(204800, 3072), 68266u);
+}
+
+TEST(SpeedMeter, RingWrapsAndForgetsTheCreationSample) {
+    CSpeedMeter meter(0);
+    // 500 ms apart, 51,200 bytes each: 102,400 bytes per 1,024 ms once full.
+    uint64_t total = 0;
+    DWORD now = 0;
+    for (int i = 1; i <= 21; ++i) {
+        total += 51200;
+        now += 500;
+        meter.Sample(total, now);
+        EXPECT_EQ(meter.oldest(), 0);
+        EXPECT_EQ(meter.newest(), i);
+    }
+    // 22nd sample wraps: newest slot 0, oldest slot 1, 21 intervals back.
+    total += 51200;
+    now += 500;
+    uint32_t speed = meter.Sample(total, now);
+    EXPECT_EQ(meter.newest(), 0);
+    EXPECT_EQ(meter.oldest(), 1);
+    EXPECT_EQ(speed, uint32_t(21 * 51200 / (10500 / 1024)));
+
+    // A burst that has aged out of the ring no longer counts.
+    for (int i = 0; i < 21; ++i) {
+        now += 500;
+        meter.Sample(total, now);
+    }
+    EXPECT_EQ(meter.Speed(), 0u);
+    EXPECT_EQ(meter.newest(), 21);
+    EXPECT_EQ(meter.oldest(), 0);
+}
+
+TEST(ThreadByteCounters, CountsPerThreadAndResets) {
+    ThreadByteCounters counters;
+    counters.Reset({11, 12});
+    counters.Add(11, 100);
+    counters.Add(12, 5);
+    counters.Add(11, 1);
+    counters.Add(99, 1000);  // not a worker: not counted
+    EXPECT_EQ(counters.Get(11), 101u);
+    EXPECT_EQ(counters.Total(), 106u);
+    counters.Reset({11});
+    EXPECT_EQ(counters.Get(11), 0u);
+    EXPECT_EQ(counters.Total(), 5u);
+}
+
+}  // namespace
