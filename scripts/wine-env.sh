@@ -70,6 +70,9 @@ kv_wine_session_start() {
   fi
   export DISPLAY="$display"
   wineserver -p >/dev/null 2>&1 </dev/null
+  # Start Wine's services now, with this session's output, rather than from
+  # the first test (which would hand them the test's output pipe).
+  wineboot >/dev/null 2>&1 </dev/null
   local host="" service_pid=0
   if [ -f "$KV_ROOT/tools/gameservice/gameservice.py" ]; then
     local out="$KV_WINE_DIR/gameservice.out"
@@ -100,14 +103,26 @@ kv_wine_session_stop() {
 }
 
 # Copies EXE (and the program beside it) into C:\kvbin and runs it there, so
-# that what it writes beside itself stays inside the prefix.
+# that what it writes beside itself stays inside the prefix. Wine's helper
+# processes (services, explorer) outlive the program and inherit its output
+# handles; writing to a file and following it keeps a caller's pipe (CTest's)
+# from being held open by them.
 kv_wine_run_exe() {
   local exe="$1"; shift
-  local bin="$WINEPREFIX/drive_c/kvbin" dir
+  local bin="$WINEPREFIX/drive_c/kvbin" dir name out pid rc
   dir=$(dirname "$exe")
+  name=$(basename "$exe")
   cp -f "$exe" "$bin/"
-  if [ -f "$dir/KVGameDownloader.exe" ] && [ "$(basename "$exe")" != KVGameDownloader.exe ]; then
+  if [ -f "$dir/KVGameDownloader.exe" ] && [ "$name" != KVGameDownloader.exe ]; then
     cp -f "$dir/KVGameDownloader.exe" "$bin/"
   fi
-  (cd "$bin" && wine "./$(basename "$exe")" "$@")
+  out="$KV_WINE_DIR/run.$$.out"
+  : >"$out"
+  (cd "$bin" && exec wine "./$name" "$@" </dev/null >"$out" 2>&1) &
+  pid=$!
+  tail -n +1 -f --pid=$pid "$out"
+  wait $pid
+  rc=$?
+  rm -f "$out"
+  return $rc
 }
