@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include "app/DesktopShortcut.h"
 #include "app/ExitProcedure.h"
 #include "app/Log.h"
 #include "app/SingleInstance.h"
@@ -35,6 +36,19 @@ void CenterInWorkArea(HWND hwnd) {
     SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Start-up goes on whatever happens here; support learns of a failure.
+void MakeDesktopShortcut() {
+    bool made = false;
+    try {
+        made = CreateDesktopShortcut();
+    } catch (...) {
+        WriteLogLine(L"CreateShortCut Exception");
+    }
+    if (!made) {
+        // The exception report "创建桌面快捷方式失败" (level 1) joins when statistics exist.
+    }
+}
+
 }  // namespace
 
 int RunApplication(HINSTANCE instance) {
@@ -42,6 +56,7 @@ int RunApplication(HINSTANCE instance) {
     if (!single.Acquire()) return 0;  // the running instance was asked to come forward
     {
         ComApartment com;
+        MakeDesktopShortcut();
         CStandInWindow window;
         if (window.Create(instance)) {
             SetMainWindowHandle(window.hwnd());

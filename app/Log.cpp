@@ -29,18 +29,20 @@ private:
 
 }  // namespace
 
-std::wstring ExecutableFolder() {
+std::wstring ExecutablePath() {
     std::vector<wchar_t> buf(MAX_PATH);
     for (;;) {
         DWORD n = GetModuleFileNameW(nullptr, buf.data(), (DWORD)buf.size());
         if (n == 0) return std::wstring();
-        if (n < buf.size()) {
-            std::wstring path(buf.data(), n);
-            size_t slash = path.find_last_of(L'\\');
-            return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-        }
+        if (n < buf.size()) return std::wstring(buf.data(), n);
         buf.resize(buf.size() * 2);
     }
+}
+
+std::wstring ExecutableFolder() {
+    std::wstring path = ExecutablePath();
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
 std::wstring LogFilePath() { return ExecutableFolder() + L"log.txt"; }

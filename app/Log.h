@@ -5,6 +5,8 @@
 
 void WriteLogLine(const std::wstring& text);
 
+// Full path of the running executable.
+std::wstring ExecutablePath();
 // The executable's folder including its trailing backslash.
 std::wstring ExecutableFolder();
 // Full path of the log file.
