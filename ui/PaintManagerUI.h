@@ -1,0 +1,251 @@
+#pragma once
+// One per window: the control tree's owner, its fonts, images and default
+// attributes, the name map, and (window side) painting, input routing,
+// focus, timers and notifications. The static part holds the process-wide
+// resource settings (instance, resource path, skin package).
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/RenderEngine.h"
+#include "ui/UIDefine.h"
+
+namespace SkinUI {
+
+class CControlUI;
+class CSkinZip;
+
+struct tagTFontInfo {
+    HFONT hFont = nullptr;
+    std::wstring sFontName;
+    int iSize = 0;
+    bool bBold = false;
+    bool bUnderline = false;
+    bool bItalic = false;
+    TEXTMETRICW tm = {};
+};
+typedef tagTFontInfo TFontInfo;
+
+struct tagTTimerInfo {
+    CControlUI* pSender = nullptr;
+    UINT nLocalID = 0;
+    HWND hWnd = nullptr;
+    UINT uWinTimer = 0;
+    bool bKilled = false;
+};
+typedef tagTTimerInfo TTimerInfo;
+
+struct TWindowExtraUI;  // further window-side state, defined with the window side
+
+class CPaintManagerUI {
+public:
+    CPaintManagerUI();
+    ~CPaintManagerUI();
+    CPaintManagerUI(const CPaintManagerUI&) = delete;
+    CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+    // ---- Process-wide resource settings ----
+    static HINSTANCE GetInstance();
+    static void SetInstance(HINSTANCE instance);
+    static HINSTANCE GetResourceDll();  // the resource instance, else the application's
+    static void SetResourceDll(HINSTANCE instance);
+    static std::wstring GetInstancePath();  // folder of the executable, trailing "\"
+    static std::wstring GetCurrentPath();
+    static void SetCurrentPath(LPCWSTR path);
+    static const std::wstring& GetResourcePath();
+    static void SetResourcePath(LPCWSTR path);
+    // From memory: the first package wins; the name becomes "membuffer".
+    static void SetResourceZip(const void* data, unsigned int size);
+    // A package file at resource path + name; kept open when cached.
+    static void SetResourceZip(LPCWSTR name, bool cached = false);
+    static const std::wstring& GetResourceZip();
+    static bool IsCachedResourceZip();
+    static CSkinZip* GetResourceZipHandle();
+    // Closes the package and frees the process-wide drawing objects.
+    static void Term();
+
+    // ---- Fonts ----
+    HFONT AddFont(LPCWSTR name, int size, bool bold, bool underline, bool italic);
+    int GetCustomFontCount() const;
+    void RemoveAllFonts();
+    HFONT GetFont(int index);  // outside the list: the default font
+    TFontInfo* GetFontInfo(int index);
+    TFontInfo* GetFontInfo(HFONT font);
+    TFontInfo* GetDefaultFontInfo();
+    void SetDefaultFont(LPCWSTR name, int size, bool bold, bool underline, bool italic);
+
+    // Default colours.
+    DWORD GetDefaultDisabledColor() const { return m_dwDefaultDisabledColor; }
+    void SetDefaultDisabledColor(DWORD color) { m_dwDefaultDisabledColor = color; }
+    DWORD GetDefaultFontColor() const { return m_dwDefaultFontColor; }
+    void SetDefaultFontColor(DWORD color) { m_dwDefaultFontColor = color; }
+    DWORD GetDefaultLinkFontColor() const { return m_dwDefaultLinkFontColor; }
+    void SetDefaultLinkFontColor(DWORD color) { m_dwDefaultLinkFontColor = color; }
+    DWORD GetDefaultLinkHoverFontColor() const { return m_dwDefaultLinkHoverFontColor; }
+    void SetDefaultLinkHoverFontColor(DWORD color) { m_dwDefaultLinkHoverFontColor = color; }
+    DWORD GetDefaultSelectedBkColor() const { return m_dwDefaultSelectedBkColor; }
+    void SetDefaultSelectedBkColor(DWORD color) { m_dwDefaultSelectedBkColor = color; }
+    short GetHue() const { return m_H; }
+    short GetSaturation() const { return m_S; }
+    short GetLightness() const { return m_L; }
+
+    // ---- Images (cache keyed by the exact name; first use decides type and mask) ----
+    const TImageInfo* GetImage(LPCWSTR name);  // own cache, then the parents'
+    const TImageInfo* GetImageEx(LPCWSTR name, LPCWSTR type = nullptr, DWORD mask = 0);
+    const TImageInfo* AddImage(LPCWSTR name, LPCWSTR type = nullptr, DWORD mask = 0);
+    bool RemoveImage(LPCWSTR name);
+    void RemoveAllImages();
+    int GetImageCount() const { return static_cast<int>(m_mImageHash.size()); }
+    void SetParentResource(CPaintManagerUI* parent) { m_pParentResourcePM = parent; }
+    CPaintManagerUI* GetParentResource() const { return m_pParentResourcePM; }
+
+    // ---- Default attribute lists per element name ----
+    void AddDefaultAttributeList(LPCWSTR controlName, LPCWSTR attributes);
+    LPCWSTR GetDefaultAttributeList(LPCWSTR controlName) const;
+    bool RemoveDefaultAttributeList(LPCWSTR controlName);
+    void RemoveAllDefaultAttributeList();
+
+    // ---- Window attributes ("Window" element) ----
+    SIZE GetInitSize() const { return m_szInitWindowSize; }
+    void SetInitSize(int cx, int cy);  // resizes the window while no root is attached
+    RECT GetSizeBox() const { return m_rcSizeBox; }
+    void SetSizeBox(const RECT& rc) { m_rcSizeBox = rc; }
+    RECT GetCaptionRect() const { return m_rcCaption; }
+    void SetCaptionRect(const RECT& rc) { m_rcCaption = rc; }
+    SIZE GetRoundCorner() const { return m_szRoundCorner; }
+    void SetRoundCorner(int cx, int cy) { m_szRoundCorner = {cx, cy}; }
+    SIZE GetMinInfo() const { return m_szMinWindow; }
+    void SetMinInfo(int cx, int cy) { m_szMinWindow = {cx, cy}; }
+    SIZE GetMaxInfo() const { return m_szMaxWindow; }
+    void SetMaxInfo(int cx, int cy) { m_szMaxWindow = {cx, cy}; }
+    bool IsShowUpdateRect() const { return m_bShowUpdateRect; }
+    void SetShowUpdateRect(bool show) { m_bShowUpdateRect = show; }
+    int GetTransparent() const { return m_nOpacity; }
+    void SetTransparent(int opacity);  // window side: layered window
+    bool IsBackgroundTransparent() const { return m_bAlphaBackground; }
+    void SetBackgroundTransparent(bool transparent);
+
+    // ---- Control tree and names ----
+    CControlUI* GetRoot() const { return m_pRoot; }
+    // Gives every control of the tree the manager and its parent and enters
+    // named controls into the name map (a later control of a name wins).
+    bool InitControls(CControlUI* control, CControlUI* parent = nullptr);
+    // Forgets a control that is being destroyed.
+    void ReapObjects(CControlUI* control);
+    CControlUI* FindControl(LPCWSTR name) const;
+    // A control of the subtree `parent` by name (walk order as InitControls).
+    CControlUI* FindSubControlByName(CControlUI* parent, LPCWSTR name) const;
+
+    // ---- Window side ----
+    void Init(HWND hWnd, LPCWSTR name = nullptr);
+    HWND GetPaintWindow() const { return m_hWndPaint; }
+    HDC GetPaintDC() const { return m_hDcPaint; }
+    HWND GetTooltipWindow() const { return m_hwndTooltip; }
+    POINT GetMousePos() const { return m_ptLastMousePos; }
+    SIZE GetClientSize() const;
+    bool AttachDialog(CControlUI* control);
+    void NeedUpdate();
+    bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
+    void Invalidate();
+    void Invalidate(RECT& rc);
+    CControlUI* GetFocus() const { return m_pFocus; }
+    void SetFocus(CControlUI* control);
+    void SetFocusNeeded(CControlUI* control);
+    bool SetNextTabControl(bool forward = true);
+    bool SetTimer(CControlUI* control, UINT timerId, UINT elapse);
+    bool KillTimer(CControlUI* control, UINT timerId);
+    void KillTimer(CControlUI* control);
+    void RemoveAllTimers();
+    void SetCapture();
+    void ReleaseCapture();
+    bool IsCaptured() const { return m_bMouseCapture; }
+    bool AddOptionGroup(LPCWSTR group, CControlUI* control);
+    std::vector<CControlUI*>* GetOptionGroup(LPCWSTR group);
+    void RemoveOptionGroup(LPCWSTR group, CControlUI* control);
+    void RemoveAllOptionGroups();
+    bool AddNotifier(INotifyUI* notifier);
+    bool RemoveNotifier(INotifyUI* notifier);
+    void SendNotify(TNotifyUI& msg, bool async = false);
+    void SendNotify(CControlUI* control, LPCWSTR type, WPARAM wParam = 0, LPARAM lParam = 0, bool async = false);
+    bool AddPreMessageFilter(IMessageFilterUI* filter);
+    bool RemovePreMessageFilter(IMessageFilterUI* filter);
+    bool AddMessageFilter(IMessageFilterUI* filter);
+    bool RemoveMessageFilter(IMessageFilterUI* filter);
+    void AddDelayedCleanup(CControlUI* control);
+    CControlUI* FindControl(POINT pt) const;
+    bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    static void MessageLoop();
+    static bool TranslateMessage(const LPMSG msg);
+
+private:
+    // Window-side cleanup run by the destructor (before the tree is freed)
+    // and when a control is forgotten.
+    void TermWindowSide();
+    void ReapWindowSide(CControlUI* control);
+    static void ReleaseSharedDrawingObjects();
+    void MapNames(CControlUI* control);
+
+    // Resource side.
+    CControlUI* m_pRoot = nullptr;
+    std::map<std::wstring, CControlUI*> m_mNameHash;
+    std::map<std::wstring, std::wstring> m_DefaultAttrHash;
+    std::map<std::wstring, TImageInfo*> m_mImageHash;
+    std::vector<TFontInfo*> m_aCustomFonts;
+    TFontInfo m_DefaultFontInfo;
+    CPaintManagerUI* m_pParentResourcePM = nullptr;
+    DWORD m_dwDefaultDisabledColor = 0xFFA7A6AA;
+    DWORD m_dwDefaultFontColor = 0xFF000000;
+    DWORD m_dwDefaultLinkFontColor = 0xFF0000FF;
+    DWORD m_dwDefaultLinkHoverFontColor = 0xFFD3215F;
+    DWORD m_dwDefaultSelectedBkColor = 0xFFBAE4FF;
+    short m_H = 180;
+    short m_S = 100;
+    short m_L = 100;
+    SIZE m_szInitWindowSize = {0, 0};
+    RECT m_rcSizeBox = {0, 0, 0, 0};
+    RECT m_rcCaption = {0, 0, 0, 0};
+    SIZE m_szRoundCorner = {0, 0};
+    SIZE m_szMinWindow = {0, 0};
+    SIZE m_szMaxWindow = {0, 0};
+    bool m_bShowUpdateRect = false;
+    int m_nOpacity = 255;
+    bool m_bAlphaBackground = false;
+
+    // Window side.
+    std::wstring m_sName;
+    HWND m_hWndPaint = nullptr;
+    HDC m_hDcPaint = nullptr;
+    HDC m_hDcOffscreen = nullptr;
+    HDC m_hDcBackground = nullptr;
+    HBITMAP m_hbmpOffscreen = nullptr;
+    HBITMAP m_hbmpBackground = nullptr;
+    HWND m_hwndTooltip = nullptr;
+    CControlUI* m_pFocus = nullptr;
+    CControlUI* m_pEventHover = nullptr;
+    CControlUI* m_pEventClick = nullptr;
+    CControlUI* m_pEventKey = nullptr;
+    POINT m_ptLastMousePos = {0, 0};
+    UINT m_uTimerID = 0x1000;
+    bool m_bFirstLayout = true;
+    bool m_bUpdateNeeded = false;
+    bool m_bFocusNeeded = false;
+    bool m_bOffscreenPaint = true;
+    bool m_bMouseTracking = false;
+    bool m_bMouseCapture = false;
+    std::vector<INotifyUI*> m_aNotifiers;
+    std::vector<TTimerInfo*> m_aTimers;
+    std::vector<IMessageFilterUI*> m_aPreMessageFilters;
+    std::vector<IMessageFilterUI*> m_aMessageFilters;
+    std::vector<CControlUI*> m_aDelayedCleanup;
+    std::vector<TNotifyUI*> m_aAsyncNotify;
+    std::map<std::wstring, std::vector<CControlUI*>> m_mOptionGroup;
+    TWindowExtraUI* m_pWindowExtra = nullptr;
+
+    static std::vector<CPaintManagerUI*> m_aPreMessages;
+};
+
+}  // namespace SkinUI

@@ -1,0 +1,79 @@
+#include "ui/ProgressUI.h"
+
+#include <cwchar>
+
+#include "ui/AttributeValue.h"
+
+namespace SkinUI {
+
+CProgressUI::CProgressUI() {
+    m_uTextStyle = DT_SINGLELINE | DT_CENTER;
+    SetFixedHeight(12);
+}
+
+LPCWSTR CProgressUI::GetClass() const { return L"ProgressUI"; }
+
+LPVOID CProgressUI::GetInterface(LPCWSTR name) {
+    if (wcscmp(name, L"Progress") == 0) return this;
+    return CLabelUI::GetInterface(name);
+}
+
+void CProgressUI::SetHorizontal(bool horizontal) {
+    if (m_bHorizontal == horizontal) return;
+    m_bHorizontal = horizontal;
+    Invalidate();
+}
+void CProgressUI::SetStretchForeImage(bool stretch) {
+    if (m_bStretchForeImage == stretch) return;
+    m_bStretchForeImage = stretch;
+    Invalidate();
+}
+void CProgressUI::SetMinValue(int min) {
+    m_nMin = min;
+    Invalidate();
+}
+void CProgressUI::SetMaxValue(int max) {
+    m_nMax = max;
+    Invalidate();
+}
+void CProgressUI::SetValue(int value) {
+    m_nValue = value;
+    Invalidate();
+}
+void CProgressUI::SetForeImage(const std::wstring& image) {
+    if (m_sForeImage == image) return;
+    m_sForeImage = image;
+    Invalidate();
+}
+
+RECT CProgressUI::GetFillRect() const {
+    long long min = m_nMin, max = m_nMax, value = m_nValue;
+    if (min >= max) max = min + 1;
+    if (value > max) value = max;
+    if (value < min) value = min;
+    long long width = m_rcItem.right - m_rcItem.left;
+    long long height = m_rcItem.bottom - m_rcItem.top;
+    // 64-bit products: a wide range times a wide bar must not overflow.
+    if (m_bHorizontal) return {0, 0, static_cast<LONG>(width * (value - min) / (max - min)), static_cast<LONG>(height)};
+    return {0, static_cast<LONG>(height * (max - value) / (max - min)), static_cast<LONG>(width),
+            static_cast<LONG>(height)};
+}
+
+void CProgressUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
+    if (wcscmp(name, L"foreimage") == 0)
+        SetForeImage(value);
+    else if (wcscmp(name, L"hor") == 0)
+        SetHorizontal(ParseBool(value));
+    else if (wcscmp(name, L"min") == 0)
+        SetMinValue(ParseInt(value));
+    else if (wcscmp(name, L"max") == 0)
+        SetMaxValue(ParseInt(value));
+    else if (wcscmp(name, L"value") == 0)
+        SetValue(ParseInt(value));
+    else if (wcscmp(name, L"isstretchfore") == 0)
+        SetStretchForeImage(ParseBool(value));
+    else
+        CLabelUI::SetAttribute(name, value);
+}
+
+}  // namespace SkinUI

@@ -1,0 +1,72 @@
+#include "ui/TextUI.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "ui/PaintManagerUI.h"
+#include "ui/RenderEngine.h"
+
+namespace SkinUI {
+
+namespace {
+// A memory DC for measuring when the window has none yet.
+class MeasureDC {
+public:
+    explicit MeasureDC(HDC windowDC) : dc_(windowDC ? windowDC : ::CreateCompatibleDC(nullptr)), owned_(!windowDC) {}
+    ~MeasureDC() {
+        if (owned_ && dc_) ::DeleteDC(dc_);
+    }
+    MeasureDC(const MeasureDC&) = delete;
+    MeasureDC& operator=(const MeasureDC&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HDC dc_;
+    bool owned_;
+};
+}  // namespace
+
+CTextUI::CTextUI() {
+    m_uTextStyle = DT_WORDBREAK;
+    m_rcTextPadding.left = 2;
+    m_rcTextPadding.right = 2;
+}
+
+CTextUI::~CTextUI() = default;
+
+LPCWSTR CTextUI::GetClass() const { return L"TextUI"; }
+
+LPVOID CTextUI::GetInterface(LPCWSTR name) {
+    if (wcscmp(name, L"Text") == 0) return this;
+    return CLabelUI::GetInterface(name);
+}
+
+UINT CTextUI::GetControlFlags() const { return IsEnabled() && m_nLinks > 0 ? UIFLAG_SETCURSOR : 0; }
+
+std::wstring* CTextUI::GetLinkContent(int index) {
+    if (index < 0 || index >= m_nLinks) return nullptr;
+    return &m_sLinks[index];
+}
+
+SIZE CTextUI::EstimateSize(SIZE available) {
+    RECT rcText = {0, 0, std::max(available.cx, m_cxyFixed.cx), 9999};
+    rcText.left += m_rcTextPadding.left;
+    rcText.right -= m_rcTextPadding.right;
+    if (m_pManager) {
+        MeasureDC dc(m_pManager->GetPaintDC());
+        if (m_bShowHtml) {
+            int links = 0;
+            CRenderEngine::DrawHtmlText(dc.get(), m_pManager, rcText, m_sText.c_str(), m_dwTextColor, nullptr,
+                                        nullptr, links, DT_CALCRECT | m_uTextStyle);
+        } else {
+            CRenderEngine::DrawText(dc.get(), m_pManager, rcText, m_sText.c_str(), m_dwTextColor, m_iFont,
+                                    DT_CALCRECT | m_uTextStyle);
+        }
+    }
+    SIZE size = {rcText.right - rcText.left + m_rcTextPadding.left + m_rcTextPadding.right,
+                 rcText.bottom - rcText.top + m_rcTextPadding.top + m_rcTextPadding.bottom};
+    if (m_cxyFixed.cy != 0) size.cy = m_cxyFixed.cy;
+    return size;
+}
+
+}  // namespace SkinUI

@@ -1,0 +1,27 @@
+#pragma once
+// Children stacked top to bottom; those without a height share what is left.
+#include "ui/ContainerUI.h"
+
+namespace SkinUI {
+
+class CVerticalLayoutUI : public CContainerUI {
+public:
+    CVerticalLayoutUI();
+    LPCWSTR GetClass() const override;
+    LPVOID GetInterface(LPCWSTR name) override;
+    UINT GetControlFlags() const override;
+
+    void SetSepHeight(int height);
+    int GetSepHeight() const { return m_iSepHeight; }
+    void SetSepImmMode(bool immediately);
+    bool IsSepImmMode() const { return m_bImmMode; }
+
+    void SetAttribute(LPCWSTR name, LPCWSTR value) override;
+    void SetPos(RECT rc) override;
+
+protected:
+    int m_iSepHeight = 0;
+    bool m_bImmMode = false;
+};
+
+}  // namespace SkinUI
