@@ -1,0 +1,41 @@
+#pragma once
+// The download-address reply: its signature, its token, and how it is merged
+// into the task record. No network here; AddressService.h sends the request.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CDownLoadConfig;
+
+// The game identifier sent with every request to the game service.
+constexpr int kGameId = 879;
+// Shared with the game service: it keys the request token and the reply's
+// signature.
+extern const char kSigningKey[];
+
+// "Token" of the request: Md5Hex of "879_<timestamp>_<signing key>".
+std::string MakeAddressToken(const std::string& timestamp);
+
+// Lower-case SHA-1 text of the strings sorted by bytes and joined, taken
+// over the joined text re-encoded from the ANSI code page to UTF-8; empty
+// when the hash fails.
+std::string ComputeReplySign(std::vector<std::string> fields);
+
+// True for a name that names a file inside a folder and nothing else: no
+// separators, drive or stream colons, wildcards or control characters, not
+// "." or "..", no trailing dot or blank, not a reserved device name.
+bool IsPlainFileName(const std::wstring& name);
+
+enum class ReplyOutcome {
+    kRefused,       // not JSON, "status" not "1", or members of the wrong type
+    kSignMismatch,  // nothing stored
+    kMerged,
+};
+
+// Checks a reply body to the request made at tick count t and merges it into
+// the task record: game fields, then one record per file entry, reconciled
+// with the files on disk. Files found complete are queued for their digest
+// check. A reply is checked whole before anything is changed.
+ReplyOutcome MergeAddressReply(CDownLoadConfig& config, const std::string& body, DWORD tick);

@@ -1,0 +1,398 @@
+#include "service/DownLoadConfig.h"
+
+#include <exception>
+
+#include <json/json.h>
+
+#include "app/TextConv.h"
+#include "service/DriveSource.h"
+#include "service/JsonText.h"
+#include "service/RegistryStore.h"
+
+namespace {
+
+const wchar_t kSettingValue[] = L"setting";
+const wchar_t kFileInfoValue[] = L"fileInfo";
+const wchar_t kDownloadingValue[] = L"downloading";
+const wchar_t kTaskingValue[] = L"tasking";
+const wchar_t kDefaultSubFolder[] = L"voVedivazes_QX\\";
+
+// A stored document as narrow (ANSI) text; false when absent or empty.
+bool ReadDocument(const wchar_t* name, Json::Value& root) {
+    std::wstring text;
+    if (!ReadRegString(name, text) || text.empty()) return false;
+    return ParseJson(WideToAnsi(text), root);
+}
+
+void WriteDocument(const wchar_t* name, const Json::Value& root) {
+    WriteRegString(AnsiToWide(WriteCompactJson(root)), name);
+}
+
+bool FileExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool EndsWith(const std::wstring& text, const std::wstring& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+Json::Value FileEntry(const TaskRecord& record) {
+    Json::Value entry(Json::objectValue);
+    entry["md5"] = record.md5;
+    entry["path"] = WideToAnsi(record.path);
+    entry["sel"] = record.sel.load();
+    entry["size"] = FormatDecimalU32(record.size);
+    entry["status"] = record.status.load();
+    entry["updatetime"] = record.updatetime;
+    entry["url"] = WideToAnsi(record.url);
+    return entry;
+}
+
+}  // namespace
+
+TaskRecord::TaskRecord(const TaskRecord& other)
+    : url(other.url),
+      path(other.path),
+      md5(other.md5),
+      updatetime(other.updatetime),
+      size(other.size),
+      sel(other.sel.load()),
+      status(other.status.load()) {}
+
+TaskRecord& TaskRecord::operator=(const TaskRecord& other) {
+    url = other.url;
+    path = other.path;
+    md5 = other.md5;
+    updatetime = other.updatetime;
+    size = other.size;
+    sel.store(other.sel.load());
+    status.store(other.status.load());
+    return *this;
+}
+
+CDownLoadConfig::ScopedLock::ScopedLock(const CDownLoadConfig& config) : lock_(&config.lock_) {
+    EnterCriticalSection(lock_);
+}
+
+CDownLoadConfig::ScopedLock::~ScopedLock() { LeaveCriticalSection(lock_); }
+
+CDownLoadConfig& CDownLoadConfig::Instance() {
+    static CDownLoadConfig* config = new CDownLoadConfig();  // lives until the process ends
+    return *config;
+}
+
+CDownLoadConfig::CDownLoadConfig() : CDownLoadConfig(SystemDriveSource()) {}
+
+CDownLoadConfig::CDownLoadConfig(const IDriveSource& drives) : drives_(drives) {
+    InitializeCriticalSection(&lock_);
+    LoadSetting();
+}
+
+CDownLoadConfig::~CDownLoadConfig() { DeleteCriticalSection(&lock_); }
+
+void CDownLoadConfig::LoadSetting() {
+    std::wstring text;
+    if (!ReadRegString(kSettingValue, text) || text.empty()) return;
+    Json::Value root;
+    if (!ParseJson(WideToAnsi(text), root)) root = Json::Value();
+    isLimit.store(MemberInt(root, "isLimit"));
+    isOpen.store(MemberInt(root, "isOpen"));
+    speed.store(MemberInt(root, "speed"));
+}
+
+void CDownLoadConfig::SaveSetting(int32_t limit, int32_t speedKb, int32_t open) {
+    isLimit.store(limit);
+    speed.store(speedKb);
+    isOpen.store(open);
+    Json::Value root(Json::objectValue);
+    root["isLimit"] = limit;
+    root["speed"] = speedKb;
+    root["isOpen"] = open;
+    WriteDocument(kSettingValue, root);
+}
+
+void CDownLoadConfig::LoadTaskState() {
+    std::string downloadingPath;
+    int32_t downloadingSel = 0;
+    Json::Value downloading;
+    if (ReadDocument(kDownloadingValue, downloading)) {
+        downloadingPath = MemberTextOr(downloading, "path");
+        downloadingSel = MemberInt(downloading, "sel");
+    }
+    LoadFileInfo(downloadingPath, downloadingSel);
+    ScopedLock hold(*this);
+    if (folder_.empty()) {
+        ChooseDefaultFolder(folder_, drives_);
+        folder_ += kDefaultSubFolder;
+    }
+}
+
+void CDownLoadConfig::LoadFileInfo(const std::string& downloadingPath, int32_t downloadingSel) {
+    Json::Value root;
+    if (!ReadDocument(kFileInfoValue, root)) return;
+    const Json::Value* storedFolder = FindMember(root, "path");
+    if (!storedFolder || storedFolder->isNull()) return;
+    ScopedLock hold(*this);
+    if (folder_.empty() && storedFolder->isString()) folder_ = AnsiToWide(storedFolder->asString());
+    const Json::Value* files = FindMember(root, "file");
+    if (files && files->isArray()) {
+        for (const Json::Value& element : *files) {
+            std::string path = MemberTextOr(element, "path");
+            if (path.empty()) continue;
+            int32_t status = MemberInt(element, "status");
+            int32_t sel = MemberInt(element, "sel");
+            if (path == downloadingPath) {
+                sel = downloadingSel;
+                if (status == kTaskNotStarted) status = kTaskCurrent;
+            }
+            std::wstring widePath = AnsiToWide(path);
+            TaskRecord& record = TaskFor(widePath);
+            record.url = AnsiToWide(MemberTextOr(element, "url"));
+            record.path = widePath;
+            record.md5 = MemberTextOr(element, "md5");
+            record.updatetime = MemberTextOr(element, "updatetime");
+            record.size = MemberDecimalU32(element, "size");
+            record.sel.store(sel);
+            record.status.store(status);
+        }
+    }
+    gameName_ = MemberTextOr(root, "gName");
+    version_ = MemberTextOr(root, "gVersion");
+    setupName_ = MemberTextOr(root, "setupName");
+}
+
+TaskRecord& CDownLoadConfig::TaskFor(const std::wstring& path) {
+    ScopedLock hold(*this);
+    return tasks_[path];
+}
+
+bool CDownLoadConfig::NextTask(TaskRecord& task) {
+    ScopedLock hold(*this);
+    for (const auto& item : tasks_) {
+        if (item.second.status.load() == kTaskCurrent) {
+            task = item.second;
+            return true;
+        }
+    }
+    for (auto& item : tasks_) {
+        if (item.second.status.load() == kTaskNotStarted) {
+            item.second.status.store(kTaskCurrent);
+            task = item.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDownLoadConfig::MarkTaskDone(const std::wstring& path) {
+    ScopedLock hold(*this);
+    TaskFor(path).status.store(kTaskVerified);
+    for (const auto& item : tasks_) {
+        if (item.second.status.load() != kTaskVerified) {
+            WriteFileInfo();
+            return;
+        }
+    }
+    SetOverallStatus(kOverallAllVerified);
+    DeleteRegValue(kDownloadingValue);
+    DeleteRegValue(kTaskingValue);
+    WriteFileInfo();
+}
+
+void CDownLoadConfig::SaveDownloading() {
+    ScopedLock hold(*this);
+    for (const auto& item : tasks_) {
+        if (item.second.status.load() != kTaskCurrent) continue;
+        Json::Value root(Json::objectValue);
+        root["path"] = WideToAnsi(item.second.path);
+        root["sel"] = item.second.sel.load();
+        WriteDocument(kDownloadingValue, root);
+        return;
+    }
+}
+
+void CDownLoadConfig::WriteFileInfo() {
+    ScopedLock hold(*this);
+    Json::Value root(Json::objectValue);
+    Json::Value& files = root["file"] = Json::Value(Json::arrayValue);
+    for (const auto& item : tasks_) files.append(FileEntry(item.second));
+    root["gName"] = gameName_;
+    root["gVersion"] = version_;
+    root["path"] = WideToAnsi(folder_);
+    root["setupName"] = setupName_;
+    WriteDocument(kFileInfoValue, root);
+}
+
+void CDownLoadConfig::UpdateOverallStatus() {
+    ScopedLock hold(*this);
+    if (tasks_.empty()) return;
+    bool allVerified = true;
+    bool anyStarted = false;
+    for (const auto& item : tasks_) {
+        int32_t status = item.second.status.load();
+        if (status != kTaskVerified) allVerified = false;
+        if (status != kTaskNotStarted) anyStarted = true;
+    }
+    if (allVerified)
+        SetOverallStatus(kOverallAllVerified);
+    else
+        SetOverallStatus(anyStarted ? kOverallInProgress : kOverallNothingStarted);
+}
+
+bool CDownLoadConfig::FindInstaller(std::wstring& path) const {
+    ScopedLock hold(*this);
+    if (!setupName_.empty()) {
+        std::wstring setupName = AnsiToWide(setupName_);
+        for (const auto& item : tasks_) {
+            if (FileNameOf(item.second.path) == setupName) {
+                path = item.second.path;
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const auto& item : tasks_) {
+        if (EndsWith(item.second.path, L".exe")) {
+            path = item.second.path;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring CDownLoadConfig::DisplayTitle() const {
+    ScopedLock hold(*this);
+    return AnsiToWide(gameName_ + "  " + version_);
+}
+
+void CDownLoadConfig::RegisterWorkers(const std::vector<uint32_t>& threadIds) {
+    {
+        ScopedLock hold(*this);
+        for (uint32_t id : threadIds) resume_[id] = ResumeEntry();
+    }
+    LoadTasking();
+}
+
+void CDownLoadConfig::LoadTasking() {
+    std::wstring text;
+    if (!ReadRegString(kTaskingValue, text) || text.empty()) return;
+    DeleteRegValue(kTaskingValue);  // positions are used once only
+    Json::Value root;
+    if (!ParseJson(WideToAnsi(text), root) || !root.isArray()) return;
+    ScopedLock hold(*this);
+    auto entry = resume_.begin();
+    for (const Json::Value& element : root) {
+        if (entry == resume_.end()) break;
+        std::string path = MemberTextOr(element, "path");
+        if (path.empty()) continue;
+        ResumeEntry& resume = entry->second;
+        resume.key = AnsiToWide(path);
+        if (FileExists(resume.key + L".temp")) {
+            resume.index = MemberInt(element, "index");
+            resume.position = MemberDecimalU32(element, "begin");
+            resume.end = MemberDecimalU32(element, "end");
+        }
+        ++entry;
+    }
+}
+
+void CDownLoadConfig::SetResumeEntry(uint32_t threadId, const std::wstring& key, int32_t index,
+                                     uint32_t position, uint32_t end) {
+    ResumeEntry* entry;
+    {
+        ScopedLock hold(*this);
+        entry = &resume_[threadId];
+    }
+    // Each worker writes only its own entry.
+    entry->key = key;
+    entry->index = index;
+    entry->position = position;
+    entry->end = end;
+}
+
+bool CDownLoadConfig::GetResumeEntry(uint32_t threadId, ResumeEntry& entry) const {
+    ScopedLock hold(*this);
+    auto found = resume_.find(threadId);
+    if (found == resume_.end()) return false;
+    entry = found->second;
+    return true;
+}
+
+void CDownLoadConfig::SaveTasking() {
+    try {
+        ScopedLock hold(*this);
+        if (resume_.empty()) return;
+        Json::Value root;
+        for (const auto& item : resume_) {
+            const ResumeEntry& entry = item.second;
+            if (entry.position >= entry.end || entry.index < 0 || entry.key.empty()) continue;
+            Json::Value element(Json::objectValue);
+            element["path"] = WideToAnsi(entry.key);
+            element["index"] = entry.index;
+            element["begin"] = FormatDecimalU32(entry.position);
+            element["end"] = FormatDecimalU32(entry.end);
+            root.append(element);
+        }
+        WriteDocument(kTaskingValue, root);
+    } catch (const std::exception&) {
+        // reported once the statistics reporter is in
+    }
+}
+
+std::wstring CDownLoadConfig::Folder() const {
+    ScopedLock hold(*this);
+    return folder_;
+}
+
+void CDownLoadConfig::SetFolder(const std::wstring& folder) {
+    ScopedLock hold(*this);
+    folder_ = folder;
+}
+
+void CDownLoadConfig::MoveTasksToFolder(const std::wstring& folder) {
+    ScopedLock hold(*this);
+    TaskMap moved;
+    while (!tasks_.empty()) {
+        auto node = tasks_.extract(tasks_.begin());
+        std::wstring path = folder + FileNameOf(node.key());
+        node.key() = path;
+        node.mapped().path = path;
+        moved.insert(std::move(node));
+    }
+    tasks_.swap(moved);
+}
+
+std::string CDownLoadConfig::GameName() const {
+    ScopedLock hold(*this);
+    return gameName_;
+}
+
+std::string CDownLoadConfig::Version() const {
+    ScopedLock hold(*this);
+    return version_;
+}
+
+std::string CDownLoadConfig::SetupName() const {
+    ScopedLock hold(*this);
+    return setupName_;
+}
+
+void CDownLoadConfig::SetGameName(const std::string& name) {
+    ScopedLock hold(*this);
+    gameName_ = name;
+}
+
+void CDownLoadConfig::SetVersion(const std::string& version) {
+    ScopedLock hold(*this);
+    version_ = version;
+}
+
+void CDownLoadConfig::SetSetupName(const std::string& name) {
+    ScopedLock hold(*this);
+    setupName_ = name;
+}
