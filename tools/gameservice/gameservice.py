@@ -52,6 +52,7 @@ FAULT_DEFAULTS = {
     "pad_reply": 0,               # form reply bodies padded with spaces to this many bytes
     "reply_piece_bytes": 0,       # form reply bodies written in pieces of this size
     "reply_piece_delay_ms": 0,    # pause between those pieces
+    "reply_chunked": False,       # form replies sent with chunked transfer encoding
     "form_delay_ms": 0,           # pause before a form reply
     "no_range": False,            # a Range request answered 200 with the whole file
     "cut_after": None,            # file bodies cut (connection closed) after N bytes
@@ -226,7 +227,10 @@ class Handler(BaseHTTPRequestHandler):
             "body": body.decode("latin-1"),
         })
 
-    def send_bytes(self, status, body, ctype, extra=None, pieces=0, delay_ms=0):
+    def send_bytes(self, status, body, ctype, extra=None, pieces=0, delay_ms=0, chunked=False):
+        if chunked:
+            self.send_chunked(status, body, ctype, pieces or len(body) or 1, delay_ms)
+            return
         self.send_response(status)
         self.send_header("Content-Type", ctype)
         self.send_header("Content-Length", str(len(body)))
@@ -243,6 +247,21 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.flush()
         else:
             self.wfile.write(body)
+
+    def send_chunked(self, status, body, ctype, piece, delay_ms):
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        for i in range(0, len(body), piece):
+            if i:
+                time.sleep(delay_ms / 1000.0)
+            part = body[i:i + piece]
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part))
+            self.wfile.flush()
+        self.wfile.write(b"0\r\n\r\n")
 
     def send_json(self, status, obj):
         self.send_bytes(status, json.dumps(obj, ensure_ascii=False).encode("utf-8"),
@@ -301,7 +320,8 @@ class Handler(BaseHTTPRequestHandler):
             body += b" " * (pad - len(body))
         self.send_bytes(200, body, "application/json; charset=utf-8",
                         pieces=int(f("reply_piece_bytes") or 0),
-                        delay_ms=int(f("reply_piece_delay_ms") or 0))
+                        delay_ms=int(f("reply_piece_delay_ms") or 0),
+                        chunked=bool(f("reply_chunked")))
 
     # ---- download-address reply -----------------------------------------
 
