@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,12 @@ TEST_F(HttpClientServiceTest, WireRequestLineHeadersAndBody) {
     EXPECT_EQ("no-cache", gsprobe::Header(req, "Cache-Control"));
     EXPECT_EQ("Orlen HTTP Client Class", gsprobe::Header(req, "User-Agent"));
     EXPECT_EQ("*/*", gsprobe::Header(req, "Accept"));
+    std::set<std::string> names;
+    for (const auto& h : req["headers"]) {
+        std::string name = h[0].asString();
+        for (char& c : name) c = char(tolower((unsigned char)c));
+        EXPECT_TRUE(names.insert(name).second) << "header sent twice: " << name;
+    }
 }
 
 TEST_F(HttpClientServiceTest, AddOrderIsKeptWhenItIsAlreadyNameOrder) {

@@ -445,6 +445,11 @@ class Handler(BaseHTTPRequestHandler):
         corrupt = [int(x) for x in corrupt] if isinstance(corrupt, list) else []
         bps = int(f("slow_bps") or 0)
         limit = length if cut is None else min(length, int(cut))
+        if not corrupt and not bps and limit == length:
+            with open(path, "rb") as fh:
+                self.wfile.flush()
+                self.connection.sendfile(fh, offset=start, count=length)
+            return
         chunk = max(1, bps // 10) if bps else 256 * 1024
         sent = 0
         with open(path, "rb") as fh:
