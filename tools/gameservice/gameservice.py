@@ -503,7 +503,8 @@ class Handler(BaseHTTPRequestHandler):
             want = urllib.parse.parse_qs(query).get("path", [None])[0]
             with st.lock:
                 log = [r for r in st.requests
-                       if want is None or urllib.parse.urlsplit(r["path"]).path == want]
+                       if want is None or urllib.parse.unquote(urllib.parse.urlsplit(r["path"]).path) ==
+                       urllib.parse.unquote(want)]
             self.send_json(200, log)
         elif what == "catalog":
             self.send_json(200, st.catalog_entries(self.host_for_addresses()))

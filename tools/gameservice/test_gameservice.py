@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Self-test of the local game service: python3 tools/gameservice/test_gameservice.py"""
+
+import hashlib
+import http.client
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+KEY = "FGXXT_C1QS1WA8"
+
+
+class GameServiceTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.catalog = os.path.join(cls.tmp.name, "catalog")
+        cls.stats = os.path.join(cls.tmp.name, "stats.jsonl")
+        os.makedirs(cls.catalog)
+        cls.proc = subprocess.Popen(
+            [sys.executable, os.path.join(HERE, "gameservice.py"), "--port", "0",
+             "--catalog", cls.catalog, "--stats-log", cls.stats],
+            stdout=subprocess.PIPE, text=True)
+        line = cls.proc.stdout.readline()
+        assert line.startswith("listening on 127.0.0.1:"), line
+        cls.port = int(line.strip().rsplit(":", 1)[1])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.proc.send_signal(signal.SIGTERM)
+        cls.proc.wait(10)
+        cls.proc.stdout.close()
+        cls.tmp.cleanup()
+
+    def setUp(self):
+        for name in os.listdir(self.catalog):
+            os.remove(os.path.join(self.catalog, name))
+        self.call("POST", "/_control/reset")
+
+    # ---- helpers --------------------------------------------------------
+
+    def conn(self):
+        return http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+
+    def call(self, method, path, body=None, headers=None, conn=None):
+        c = conn or self.conn()
+        try:
+            c.request(method, path, body=body, headers=headers or {})
+            r = c.getresponse()
+            data = r.read()
+        finally:
+            if conn is None:
+                c.close()
+        return r, data
+
+    def faults(self, **switches):
+        r, _ = self.call("POST", "/_control/faults", json.dumps(switches))
+        self.assertEqual(200, r.status)
+
+    def write(self, name, data, mtime=None):
+        path = os.path.join(self.catalog, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        if mtime is not None:
+            os.utime(path, (mtime, mtime))
+
+    def address(self, timestamp="12345", token=None):
+        token = token or hashlib.md5(("879_%s_%s" % (timestamp, KEY)).encode()).hexdigest()
+        body = urllib.parse.urlencode([("gameId", "879"), ("timestamp", timestamp), ("Token", token)])
+        r, data = self.call("POST", "/ajax_download_address.xhtml", body,
+                            {"Content-Type": "application/x-www-form-urlencoded"})
+        return r, data
+
+    # ---- address reply --------------------------------------------------
+
+    def test_reply_lists_catalogue_with_digest_size_stamp_and_sign(self):
+        self.write("b.bin", b"hello", mtime=1700000000.5)
+        self.write("a-setup.exe", b"x" * 3000)
+        r, data = self.address(timestamp="-42")
+        self.assertEqual(200, r.status)
+        reply = json.loads(data)
+        self.assertEqual("1", reply["status"])
+        self.assertEqual(["a-setup.exe", "b.bin"], [e["fileName"] for e in reply["data"]])
+        b = reply["data"][1]
+        self.assertEqual(hashlib.md5(b"hello").hexdigest(), b["md5"])
+        self.assertEqual("5", b["fileSize"])
+        self.assertEqual("1700000000500", b["updatetime"])
+        self.assertEqual("http://127.0.0.1:%d/files/b.bin" % self.port, b["address"])
+        self.assertEqual("a-setup.exe", reply["setupName"])
+        first = reply["data"][0]
+        parts = sorted(p.encode() for p in ["-42", KEY, first["fileName"], first["address"],
+                                            first["md5"], first["fileSize"]])
+        self.assertEqual(hashlib.sha1(b"".join(parts)).hexdigest(), reply["sign"])
+
+    def test_bad_token_is_refused_and_two_exes_give_no_setup_name(self):
+        self.write("a.exe", b"1")
+        self.write("b.exe", b"2")
+        reply = json.loads(self.address(token="0" * 32)[1])
+        self.assertEqual("0", reply["status"])
+        reply = json.loads(self.address()[1])
+        self.assertNotIn("setupName", reply)
+
+    def test_changed_file_is_seen_on_the_next_request(self):
+        self.write("f.bin", b"one", mtime=1000)
+        before = json.loads(self.address()[1])["data"][0]
+        self.write("f.bin", b"two!", mtime=2000)
+        after = json.loads(self.address()[1])["data"][0]
+        self.assertEqual(hashlib.md5(b"two!").hexdigest(), after["md5"])
+        self.assertNotEqual(before["updatetime"], after["updatetime"])
+
+    def test_reply_faults(self):
+        self.write("f.bin", b"abc")
+        good = json.loads(self.address()[1])
+        self.faults(status="2", wrong_sign=True)
+        bad = json.loads(self.address()[1])
+        self.assertEqual("2", bad["status"])
+        self.assertNotEqual(good["sign"], bad["sign"])
+        self.assertEqual(40, len(bad["sign"]))
+        self.faults(status=None, wrong_sign=None, sign_upper=True)
+        self.assertEqual(good["sign"].upper(), json.loads(self.address()[1])["sign"])
+        self.faults(sign_upper=None, empty_data=True, reply_override={"gameName": 5})
+        reply = json.loads(self.address()[1])
+        self.assertEqual([], reply["data"])
+        self.assertEqual(5, reply["gameName"])
+        self.faults(empty_data=None, reply_override=None, extra_entries=[{"fileName": "..\\x"}])
+        self.assertEqual("..\\x", json.loads(self.address()[1])["data"][1]["fileName"])
+        self.faults(refuse=True)
+        self.assertEqual(500, self.address()[0].status)
+        self.faults(refuse=None, raw_reply="not json", pad_reply=200000)
+        r, data = self.address()
+        self.assertEqual(200000, len(data))
+        self.assertTrue(data.startswith(b"not json "))
+
+    # ---- statistics -----------------------------------------------------
+
+    def test_stat_fields_are_recorded_in_wire_order(self):
+        body = "b=2&a=%E4%B8%8B+x&userName="
+        r, _ = self.call("POST", "/client_stat.xhtml", body)
+        self.assertEqual(200, r.status)
+        _, data = self.call("GET", "/_control/stats")
+        events = json.loads(data)
+        self.assertEqual([["b", "2"], ["a", "下 x"], ["userName", ""]], events[-1]["fields"])
+        with open(self.stats, encoding="utf-8") as f:
+            last = json.loads(f.readlines()[-1])
+        self.assertEqual(events[-1]["fields"], last["fields"])
+        _, data = self.call("GET", "/_control/requests?path=/client_stat.xhtml")
+        self.assertEqual(body, json.loads(data)[-1]["body"])
+
+    # ---- files ----------------------------------------------------------
+
+    def test_ranges_plain_get_and_keep_alive(self):
+        content = bytes(range(256)) * 40
+        self.write("f.bin", content)
+        c = self.conn()
+        r, data = self.call("GET", "/files/f.bin", headers={"Range": "bytes=100-199"}, conn=c)
+        self.assertEqual((206, content[100:200]), (r.status, data))
+        self.assertEqual("bytes 100-199/10240", r.getheader("Content-Range"))
+        r, data = self.call("GET", "/files/f.bin", headers={"Range": "bytes=10000-10240"}, conn=c)
+        self.assertEqual((206, content[10000:]), (r.status, data))
+        r, data = self.call("GET", "/files/f.bin", conn=c)
+        self.assertEqual((200, content), (r.status, data))
+        self.assertEqual("10240", r.getheader("Content-Length"))
+        r, _ = self.call("GET", "/files/f.bin", headers={"Range": "bytes=10240-"}, conn=c)
+        self.assertEqual(416, r.status)
+        _, log = self.call("GET", "/_control/requests?path=/files/f.bin")
+        clients = {e["client"] for e in json.loads(log)}
+        self.assertEqual(1, len(clients), "one keep-alive connection")
+        c.close()
+
+    def test_file_faults(self):
+        content = os.urandom(5000)
+        self.write("f.bin", content)
+        self.faults(no_range=True)
+        r, data = self.call("GET", "/files/f.bin", headers={"Range": "bytes=0-9"})
+        self.assertEqual((200, content), (r.status, data))
+        self.faults(no_range=None, corrupt=[3, 4000])
+        r, data = self.call("GET", "/files/f.bin", headers={"Range": "bytes=0-9"})
+        self.assertEqual(content[3] ^ 0xFF, data[3])
+        self.assertEqual(content[4:10], data[4:10])
+        self.faults(corrupt=None, no_content_length=True)
+        r, data = self.call("GET", "/files/f.bin")
+        self.assertIsNone(r.getheader("Content-Length"))
+        self.assertEqual(content, data)
+        self.faults(no_content_length=None, cut_after=100)
+        c = self.conn()
+        c.request("GET", "/files/f.bin")
+        r = c.getresponse()
+        with self.assertRaises(http.client.IncompleteRead):
+            r.read()
+        c.close()
+        self.faults(cut_after=None, slow_bps=20000)
+        r, data = self.call("GET", "/files/f.bin", headers={"Range": "bytes=0-3999"})
+        self.assertEqual(content[:4000], data)
+
+    def test_slides_page(self):
+        r, data = self.call("GET", "/qx/slides/")
+        self.assertEqual(200, r.status)
+        self.assertIn(b"460px", data)
+
+    def test_offline_refuses_connections_then_listens_again(self):
+        self.call("POST", "/_control/offline", json.dumps({"seconds": 1.5}))
+        time.sleep(0.5)
+        with self.assertRaises(OSError):
+            self.call("GET", "/qx/slides/")
+        deadline = time.time() + 10
+        while True:
+            try:
+                self.assertEqual(200, self.call("GET", "/qx/slides/")[0].status)
+                break
+            except OSError:
+                self.assertLess(time.time(), deadline)
+                time.sleep(0.2)
+
+
+if __name__ == "__main__":
+    unittest.main()
