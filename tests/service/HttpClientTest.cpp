@@ -252,6 +252,23 @@ TEST_F(HttpClientServiceTest, ServiceNotListeningReturnsMinusOne) {
     EXPECT_EQ(-1, PostForm(L"http://127.0.0.1:1/client_stat.xhtml", client, body, status));
 }
 
+TEST_F(HttpClientServiceTest, BodyWrittenInStepsEndsWithTheSameBytes) {
+    CHttpClientT client;
+    client.AddParam(L"b", L"two");
+    client.AddParam(L"a", L"one");
+    client.AddParam(L"c", L"\u00e9");
+    client.SetUseUtf8();
+    EXPECT_EQ(DWORD(strlen("a=one&b=two&c=%C3%A9")), client.BodyLength());
+    client.StartPost(gsprobe::BaseUrl() + kStatFormPath, 0);
+    int steps = 1;
+    std::unique_ptr<CHttpResponseT> response;
+    while (!(response = client.ContinuePost(1))) ++steps;
+    EXPECT_EQ(3, steps) << "one parameter per step of one byte";
+    EXPECT_EQ(200u, response->GetStatus());
+    response.reset();
+    EXPECT_EQ("a=one&b=two&c=%C3%A9", OnlyRequest(kStatFormPath)["body"].asString());
+}
+
 TEST_F(HttpClientServiceTest, ParametersAreRefusedWhileAPostIsActive) {
     CHttpClientT client;
     client.AddParam(L"c", L"x");
