@@ -56,6 +56,10 @@ CSkinZip::~CSkinZip() { Close(); }
 
 bool CSkinZip::OpenMemory(const void* data, size_t size) {
     Close();
+    return Attach(data, size);
+}
+
+bool CSkinZip::Attach(const void* data, size_t size) {
     if (!data || size < kEndOfDirSize) return false;
     m_data = static_cast<const unsigned char*>(data);
     m_size = size;
@@ -83,8 +87,8 @@ bool CSkinZip::OpenFile(const std::wstring& path) {
     ::CloseHandle(file);
     if (!ok) return false;
     m_owned.swap(bytes);
-    if (!OpenMemory(m_owned.data(), m_owned.size())) {
-        m_owned.clear();
+    if (!Attach(m_owned.data(), m_owned.size())) {
+        Close();
         return false;
     }
     return true;

@@ -27,6 +27,8 @@ public:
     // Inflates entry `index` into buf (exactly its uncompressed size).
     bool Unzip(int index, void* buf, unsigned int size) const;
     int GetEntryCount() const { return static_cast<int>(m_entries.size()); }
+    // The archive bytes as read (the caller's block when opened from memory).
+    const void* Data() const { return m_data; }
 
 private:
     struct Entry {
@@ -36,6 +38,7 @@ private:
         unsigned int uncompressedSize;
         unsigned int localHeaderOffset;
     };
+    bool Attach(const void* data, size_t size);
     bool ReadDirectory();
     const unsigned char* EntryData(const Entry& entry) const;
 

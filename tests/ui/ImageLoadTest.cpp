@@ -1,0 +1,148 @@
+// Decoding images into premultiplied bitmaps, the mask rule, where the
+// bytes come from, and the per-window image cache.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SkinTestSupport.h"
+#include "common/TestSupport.h"
+#include "ui/PaintManagerUI.h"
+#include "ui/RenderEngine.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+using namespace SkinUI;
+
+namespace {
+
+void AppendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+}
+
+// A PNG of the given RGBA pixels (one row).
+std::string Png(const std::vector<unsigned char>& rgba) {
+    std::string out;
+    int width = static_cast<int>(rgba.size() / 4);
+    stbi_write_png_to_func(AppendBytes, &out, width, 1, 4, rgba.data(), width * 4);
+    return out;
+}
+
+std::vector<DWORD> Pixels(const TImageInfo* image) {
+    BITMAP bm = {};
+    ::GetObjectW(image->hBitmap, sizeof(bm), &bm);
+    const DWORD* bits = static_cast<const DWORD*>(bm.bmBits);
+    return std::vector<DWORD>(bits, bits + image->nX * image->nY);
+}
+
+struct Deleter {
+    void operator()(TImageInfo* image) const { CRenderEngine::FreeImage(image); }
+};
+typedef std::unique_ptr<TImageInfo, Deleter> ImagePtr;
+
+TEST(ImageLoad, PremultipliesTranslucentPixels) {
+    std::string png = Png({200, 100, 50, 128, 10, 20, 30, 255, 255, 255, 255, 0});
+    ImagePtr image(CRenderEngine::LoadImageFromMemory(png.data(), png.size()));
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(3, image->nX);
+    EXPECT_EQ(1, image->nY);
+    EXPECT_TRUE(image->alphaChannel);
+    BITMAP bm = {};
+    ASSERT_NE(0, ::GetObjectW(image->hBitmap, sizeof(bm), &bm));
+    EXPECT_EQ(32, bm.bmBitsPixel);
+    std::vector<DWORD> px = Pixels(image.get());
+    EXPECT_EQ(0x80643219u, px[0]);  // 200*128/255=100, 100*128/255=50, 50*128/255=25
+    EXPECT_EQ(0xFF0A141Eu, px[1]);
+    EXPECT_EQ(0x00000000u, px[2]);
+}
+
+TEST(ImageLoad, OpaqueImageHasNoAlphaUnlessMasked) {
+    std::string png = Png({0, 255, 0, 255, 1, 2, 3, 255});
+    ImagePtr plain(CRenderEngine::LoadImageFromMemory(png.data(), png.size(), 0));
+    ASSERT_NE(nullptr, plain);
+    EXPECT_FALSE(plain->alphaChannel);
+    EXPECT_EQ(0xFF00FF00u, Pixels(plain.get())[0]);
+
+    ImagePtr sixDigits(CRenderEngine::LoadImageFromMemory(png.data(), png.size(), 0x00FF00));
+    EXPECT_FALSE(sixDigits->alphaChannel);  // alpha 0 in the mask: matches no opaque pixel
+    EXPECT_EQ(0xFF00FF00u, Pixels(sixDigits.get())[0]);
+
+    ImagePtr masked(CRenderEngine::LoadImageFromMemory(png.data(), png.size(), 0xFF00FF00));
+    EXPECT_TRUE(masked->alphaChannel);
+    EXPECT_EQ(0u, Pixels(masked.get())[0]);
+    EXPECT_EQ(0xFF010203u, Pixels(masked.get())[1]);
+    EXPECT_EQ(0xFF00FF00u, masked->dwMask);
+}
+
+TEST(ImageLoad, UndecodableBytesGiveNoImage) {
+    std::string junk = "definitely not an image";
+    EXPECT_EQ(nullptr, CRenderEngine::LoadImageFromMemory(junk.data(), junk.size()));
+    EXPECT_EQ(nullptr, CRenderEngine::LoadImageFromMemory(nullptr, 0));
+    std::string png = Png({1, 2, 3, 255});
+    EXPECT_EQ(nullptr, CRenderEngine::LoadImageFromMemory(png.data(), png.size() / 2));
+}
+
+class ImageSources : public ::testing::Test {
+protected:
+    void SetUp() override { skintest::InstallProgramPackage(); }
+    void TearDown() override { skintest::InstallProgramPackage(); }
+};
+
+TEST_F(ImageSources, PackageEntriesThenPlainPaths) {
+    ImagePtr packaged(CRenderEngine::LoadImageW(L"close_normal.png"));
+    ASSERT_NE(nullptr, packaged);
+    EXPECT_EQ(14, packaged->nX);
+    EXPECT_EQ(14, packaged->nY);
+    ImagePtr jpeg(CRenderEngine::LoadImageW(L"DEFSLIDES.JPG"));
+    ASSERT_NE(nullptr, jpeg);
+    EXPECT_FALSE(jpeg->alphaChannel);
+
+    std::wstring folder = skintest::FreshTempFolder(L"images");
+    ASSERT_TRUE(testsupport::WriteFileBytes(folder + L"loose.png", Png({9, 9, 9, 255, 9, 9, 9, 255})));
+    ImagePtr loose(CRenderEngine::LoadImageW(folder + L"loose.png"));
+    ASSERT_NE(nullptr, loose);
+    EXPECT_EQ(2, loose->nX);
+    EXPECT_EQ(nullptr, CRenderEngine::LoadImageW(L"missing.png"));
+
+    // Without a package: resource path + name.
+    CPaintManagerUI::Term();
+    CPaintManagerUI::SetResourcePath(folder.c_str());
+    ImagePtr fromPath(CRenderEngine::LoadImageW(L"loose.png"));
+    EXPECT_NE(nullptr, fromPath);
+}
+
+TEST_F(ImageSources, ResourceNamesMustBeDecimal) {
+    EXPECT_EQ(nullptr, CRenderEngine::LoadImageW(L"close.png", L"ZIP"));
+    EXPECT_EQ(nullptr, CRenderEngine::LoadImageW(L"110", L"ZIP"));  // found, but not an image
+}
+
+TEST_F(ImageSources, CacheKeepsTheFirstMaskPerNameAndWindow) {
+    CPaintManagerUI pm;
+    const TImageInfo* first = pm.GetImageEx(L"close.png", nullptr, 0xFF2D2D34);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, pm.GetImageEx(L"close.png", nullptr, 0));
+    EXPECT_EQ(0xFF2D2D34u, first->dwMask);
+    EXPECT_EQ(1, pm.GetImageCount());
+    // The key is the name as written.
+    const TImageInfo* other = pm.GetImageEx(L"CLOSE.png");
+    ASSERT_NE(nullptr, other);
+    EXPECT_NE(first, other);
+    EXPECT_EQ(nullptr, pm.GetImageEx(L"missing.png"));
+    EXPECT_EQ(2, pm.GetImageCount());
+
+    CPaintManagerUI child;
+    child.SetParentResource(&pm);
+    EXPECT_EQ(first, child.GetImage(L"close.png"));
+    EXPECT_EQ(0, child.GetImageCount());
+
+    EXPECT_TRUE(pm.RemoveImage(L"close.png"));
+    EXPECT_FALSE(pm.RemoveImage(L"close.png"));
+    EXPECT_EQ(nullptr, pm.GetImage(L"close.png"));
+}
+
+}  // namespace
