@@ -14,6 +14,7 @@
 #include "service/JsonText.h"
 #include "service/Md5.h"
 #include "service/Sha1.h"
+#include "service/StatReporter.h"
 
 const char kSigningKey[] = "FGXXT_C1QS1WA8";
 
@@ -172,7 +173,7 @@ bool IsReservedDeviceName(std::wstring base) {
 }  // namespace
 
 std::string MakeAddressToken(const std::string& timestamp) {
-    std::wstring text = std::to_wstring(kGameId) + L"_" + AnsiToWide(timestamp) + L"_" + AnsiToWide(kSigningKey);
+    std::wstring text = std::to_wstring(GAME_ID) + L"_" + AnsiToWide(timestamp) + L"_" + AnsiToWide(kSigningKey);
     return Md5Hex(WideToAnsi(text));
 }
 

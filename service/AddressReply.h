@@ -9,8 +9,6 @@
 
 class CDownLoadConfig;
 
-// The game identifier sent with every request to the game service.
-constexpr int kGameId = 879;
 // Shared with the game service: it keys the request token and the reply's
 // signature.
 extern const char kSigningKey[];

@@ -5,9 +5,11 @@
 #include <json/json.h>
 
 #include "app/TextConv.h"
+#include "service/AddressService.h"
 #include "service/DriveSource.h"
 #include "service/JsonText.h"
 #include "service/RegistryStore.h"
+#include "service/StatReporter.h"
 
 namespace {
 
@@ -114,6 +116,19 @@ void CDownLoadConfig::SaveSetting(int32_t limit, int32_t speedKb, int32_t open) 
     root["speed"] = speedKb;
     root["isOpen"] = open;
     WriteDocument(kSettingValue, root);
+}
+
+void CDownLoadConfig::InitConfig() {
+    LoadTaskState();
+    RequestDownloadAddress(*this);
+    WriteFileInfo();
+    UpdateOverallStatus();
+    if (TotalSize() == 0) {
+        ScopedLock hold(*this);
+        uint64_t total = 0;
+        for (const auto& item : tasks_) total += item.second.size;
+        SetTotalSize(total);
+    }
 }
 
 void CDownLoadConfig::LoadTaskState() {
@@ -340,7 +355,7 @@ void CDownLoadConfig::SaveTasking() {
         }
         WriteDocument(kTaskingValue, root);
     } catch (const std::exception&) {
-        // reported once the statistics reporter is in
+        ReportException(1, L"CDownLoadConfig::SaveTasking Exception");
     }
 }
 

@@ -1,0 +1,77 @@
+#include "service/AddressService.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/ServiceHost.h"
+#include "app/TextConv.h"
+#include "service/AddressReply.h"
+#include "service/DownLoadConfig.h"
+#include "service/HttpClient.h"
+#include "service/StatReporter.h"
+
+const wchar_t kAddressPath[] = L"/ajax_download_address.xhtml";
+
+namespace {
+
+std::wstring AddressUrl() { return ServiceBaseUrl() + kAddressPath; }
+
+// One address request; true with the body when the service answered 200.
+bool PostAddressRequest(DWORD& tick, std::string& body, DWORD& status) {
+    CHttpClientT client;
+    tick = AddAddressParams(client);
+    std::unique_ptr<char[]> reply;
+    status = 0;
+    int length = PostForm(AddressUrl(), client, reply, status);
+    if (!reply || length < 0 || status != 200) return false;
+    body.assign(reply.get(), static_cast<size_t>(length));
+    return true;
+}
+
+}  // namespace
+
+DWORD AddAddressParams(CHttpClientT& client) {
+    client.AddParam(L"gameId", std::to_wstring(GAME_ID));
+    DWORD tick = GetTickCount();
+    wchar_t timestamp[16];
+    std::swprintf(timestamp, 16, L"%d", static_cast<int>(tick));
+    client.AddParam(L"timestamp", timestamp);
+    client.AddParam(L"Token", AnsiToWide(MakeAddressToken(WideToAnsi(timestamp))));
+    return tick;
+}
+
+int RequestDownloadAddress(CDownLoadConfig& config) {
+    DWORD tick = 0, status = 0;
+    std::string body;
+    try {
+        if (!PostAddressRequest(tick, body, status)) {
+            wchar_t message[100];
+            std::swprintf(message, 100, L"获取下载信息返回：%d", static_cast<int>(status));
+            ReportException(0, message);
+            return 0;
+        }
+    } catch (const std::exception&) {
+        ReportException(0, L"获取下载信息返回：0");
+        return 0;
+    }
+    switch (MergeAddressReply(config, body, tick)) {
+    case ReplyOutcome::kRefused:
+        return 0;
+    case ReplyOutcome::kSignMismatch:
+        ReportException(1, L"获取服务器信息，加密验证失败");
+        return 1;
+    case ReplyOutcome::kMerged:
+        break;
+    }
+    return 1;
+}
+
+bool CheckServiceReachable() {
+    DWORD tick = 0, status = 0;
+    std::string body;
+    try {
+        return PostAddressRequest(tick, body, status);
+    } catch (const std::exception&) {
+        return false;
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The download-address request to the game service: which files make up the
+// installer. Also the service's reachability test.
+#include <windows.h>
+
+#include <string>
+
+class CHttpClientT;
+class CDownLoadConfig;
+
+// Path of the address endpoint on the game service's host.
+extern const wchar_t kAddressPath[];
+
+// Adds "gameId", "timestamp" and "Token"; returns the tick count used.
+DWORD AddAddressParams(CHttpClientT& client);
+
+// Sends the request and merges the reply into config. 1 when a reply with
+// status "1" came back (whether or not its signature matched), else 0.
+// Blocks the calling thread for the whole exchange.
+int RequestDownloadAddress(CDownLoadConfig& config);
+
+// True when the service answered the address request with HTTP 200.
+bool CheckServiceReachable();

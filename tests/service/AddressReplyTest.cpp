@@ -1,0 +1,371 @@
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "app/Log.h"
+#include "app/TextConv.h"
+#include "common/TestSupport.h"
+#include "service/AddressReply.h"
+#include "service/DownLoadConfig.h"
+#include "service/IntegrityCheck.h"
+#include "service/JsonText.h"
+#include "service/StoreTestSupport.h"
+
+namespace {
+
+const DWORD kTick = static_cast<DWORD>(-5);  // formats as "-5"
+
+TEST(AddressTokenTest, IsTheDigestOfGameTimestampAndKey) {
+    EXPECT_EQ("afa5221861a2c76693d1ceda3401336c", MakeAddressToken("12345"));
+    EXPECT_EQ("84b6d63ff0227137275306c209be7fff", MakeAddressToken("-5"));
+    EXPECT_EQ(MakeAddressToken("-5"), MakeAddressToken("-5"));
+}
+
+TEST(ReplySignTest, SortsTheFieldsByBytesBeforeHashing) {
+    // Sorted: "-5" < "300000" < "FGXXT_C1QS1WA8" < "abc" < "http..." < "setup.exe".
+    const std::string expected = "2e945d670c54ad39a1c8130bf6fe1d0131a72e29";
+    EXPECT_EQ(expected, ComputeReplySign({"-5", kSigningKey, "setup.exe", "http://h/files/setup.exe", "abc",
+                                          "300000"}));
+    EXPECT_EQ(expected, ComputeReplySign({"setup.exe", "abc", "300000", "-5", "http://h/files/setup.exe",
+                                          kSigningKey}));
+    EXPECT_EQ(40u, ComputeReplySign({}).size());
+    // The signature is over the sorted fields joined: a prefix goes first,
+    // upper case before lower case, '-' before digits, bytes above 0x7F last.
+    EXPECT_EQ(ComputeReplySign({"ababc"}), ComputeReplySign({"abc", "ab"}));
+    EXPECT_EQ(ComputeReplySign({"Zabc"}), ComputeReplySign({"abc", "Z"}));
+    EXPECT_EQ(ComputeReplySign({"-19"}), ComputeReplySign({"9", "-1"}));
+    EXPECT_EQ(ComputeReplySign({"z\x80"}), ComputeReplySign({"\x80", "z"}));
+    EXPECT_NE(ComputeReplySign({"abab"}), ComputeReplySign({"baab"}));
+}
+
+TEST(PlainFileNameTest, OnlyNamesInsideTheFolderPass) {
+    const struct {
+        const wchar_t* name;
+        bool plain;
+    } cases[] = {
+        {L"setup.exe", true}, {L"data 1.bin", true}, {L"云垣.exe", true}, {L".hidden", true},
+        {L"CONSOLE.txt", true}, {L"COM10", true}, {L"LPT", true}, {L"a..b", true},
+        {L"", false}, {L".", false}, {L"..", false}, {L"...", false},
+        {L"..\\evil.exe", false}, {L"sub/evil.exe", false}, {L"C:evil.exe", false},
+        {L"C:\\Windows\\evil.exe", false}, {L"\\\\server\\share\\x", false},
+        {L"setup.exe:stream", false}, {L"a\tb", false}, {L"a\x7f", false},
+        {L"CON", false}, {L"con", false}, {L"NUL.txt", false}, {L"nul.tar.gz", false}, {L"AUX ", false},
+        {L"PRN .txt", false}, {L"COM1", false}, {L"lpt9.bin", false}, {L"CONOUT$", false},
+        {L"a?.exe", false}, {L"*.exe", false}, {L"a<b", false}, {L"a|b", false}, {L"a\"b", false},
+        {L"trailing.", false}, {L"trailing ", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.plain, IsPlainFileName(c.name)) << WideToUtf8(c.name);
+}
+
+// Records the paths handed to the integrity check.
+class RecordingCheck : public IIntegrityCheck {
+public:
+    void Enqueue(const std::wstring& finalPath) override { paths.push_back(finalPath); }
+    std::vector<std::wstring> paths;
+};
+
+struct Entry {
+    std::string fileName, address, md5, fileSize, updatetime;
+};
+
+class AddressReplyTest : public storetest::ProgramKeyTest {
+protected:
+    void SetUp() override {
+        ProgramKeyTest::SetUp();
+        folder_ = storetest::ScratchFolder(L"reply");
+        config_.SetFolder(folder_);
+        SetIntegrityCheck(&check_);
+    }
+    void TearDown() override {
+        SetIntegrityCheck(nullptr);
+        ProgramKeyTest::TearDown();
+    }
+
+    static Json::Value EntryJson(const Entry& e) {
+        Json::Value entry(Json::objectValue);
+        entry["fileName"] = e.fileName;
+        entry["address"] = e.address;
+        entry["md5"] = e.md5;
+        entry["fileSize"] = e.fileSize;
+        entry["updatetime"] = e.updatetime;
+        return entry;
+    }
+
+    // A reply signed for kTick, as the service sends it.
+    static Json::Value Reply(const std::vector<Entry>& entries) {
+        Json::Value root(Json::objectValue);
+        root["status"] = "1";
+        root["data"] = Json::Value(Json::arrayValue);
+        for (const Entry& e : entries) root["data"].append(EntryJson(e));
+        if (!entries.empty()) {
+            const Entry& first = entries.front();
+            root["sign"] = ComputeReplySign({"-5", kSigningKey, first.fileName, first.address, first.md5,
+                                             first.fileSize});
+        } else {
+            root["sign"] = "";
+        }
+        root["gameName"] = "\xe4\xba\x91\xe5\x9e\xa3";  // 云垣 in UTF-8
+        root["version"] = "2.0";
+        return root;
+    }
+
+    ReplyOutcome Merge(const Json::Value& reply) {
+        Json::FastWriter writer;
+        return MergeAddressReply(config_, writer.write(reply), kTick);
+    }
+
+    void AddRecord(const std::wstring& name, int32_t status, int32_t sel, const std::string& updatetime) {
+        TaskRecord& record = config_.TaskFor(folder_ + name);
+        record.path = folder_ + name;
+        record.url = L"http://old/" + name;
+        record.md5 = "00000000000000000000000000000000";
+        record.updatetime = updatetime;
+        record.size = 77;
+        record.status = status;
+        record.sel = sel;
+    }
+
+    void WriteFile(const std::wstring& name) { ASSERT_TRUE(testsupport::WriteFileBytes(folder_ + name, "data")); }
+    bool Exists(const std::wstring& name) { return storetest::FileExists(folder_ + name); }
+    const TaskRecord& Record(const std::wstring& name) { return config_.Tasks().at(folder_ + name); }
+
+    storetest::StubDriveSource drives_{{}, L""};
+    CDownLoadConfig config_{drives_};
+    RecordingCheck check_;
+    std::wstring folder_;
+};
+
+TEST_F(AddressReplyTest, NewFilesBecomeRecordsNotStarted) {
+    Json::Value reply = Reply({{"setup.exe", "http://h/files/setup.exe", "ABCDEF0123456789abcdef0123456789",
+                                "300000", "100"},
+                               {"\xe6\x95\xb0\xe6\x8d\xae.bin", "http://h/files/d", "aa", "99999999999", "5"}});
+    reply["setupName"] = "setup.exe";
+    ASSERT_EQ(ReplyOutcome::kMerged, Merge(reply));
+    EXPECT_EQ(L"云垣  2.0", config_.DisplayTitle());
+    EXPECT_EQ("setup.exe", config_.SetupName());
+    ASSERT_EQ(2u, config_.Tasks().size());
+    const TaskRecord& setup = Record(L"setup.exe");
+    EXPECT_EQ(folder_ + L"setup.exe", setup.path);
+    EXPECT_EQ(L"http://h/files/setup.exe", setup.url);
+    EXPECT_EQ("abcdef0123456789abcdef0123456789", setup.md5);
+    EXPECT_EQ("100", setup.updatetime);
+    EXPECT_EQ(300000u, setup.size);
+    EXPECT_EQ(kTaskNotStarted, setup.status);
+    EXPECT_EQ(4294967295u, Record(L"数据.bin").size);
+    EXPECT_EQ(300000ull + 4294967295ull, config_.TotalSize());
+    EXPECT_TRUE(check_.paths.empty());
+}
+
+TEST_F(AddressReplyTest, UpdateStampDecidesBetweenKeepingAndRestarting) {
+    AddRecord(L"same.bin", kTaskCurrent, 6, "100");
+    AddRecord(L"changed.bin", kTaskCurrent, 6, "100");
+    WriteFile(L"same.bin.temp");
+    WriteFile(L"changed.bin.temp");
+    WriteFile(L"changed.bin");
+    WriteFile(L"other.bin");
+    ASSERT_EQ(ReplyOutcome::kMerged,
+              Merge(Reply({{"same.bin", "http://new/same", "ffff", "500", "100"},
+                           {"changed.bin", "http://new/changed", "EEEE", "600", "101"}})));
+
+    const TaskRecord& same = Record(L"same.bin");
+    EXPECT_EQ(L"http://old/same.bin", same.url);
+    EXPECT_EQ("00000000000000000000000000000000", same.md5);
+    EXPECT_EQ(77u, same.size);
+    EXPECT_EQ(6, same.sel);
+    EXPECT_EQ(kTaskCurrent, same.status);
+    EXPECT_TRUE(Exists(L"same.bin.temp"));
+
+    const TaskRecord& changed = Record(L"changed.bin");
+    EXPECT_EQ(L"http://new/changed", changed.url);
+    EXPECT_EQ("eeee", changed.md5);
+    EXPECT_EQ("101", changed.updatetime);
+    EXPECT_EQ(600u, changed.size);
+    EXPECT_EQ(0, changed.sel);
+    EXPECT_EQ(kTaskNotStarted, changed.status);
+    EXPECT_FALSE(Exists(L"changed.bin"));
+    EXPECT_FALSE(Exists(L"changed.bin.temp"));
+    EXPECT_TRUE(Exists(L"other.bin"));
+    EXPECT_EQ(677u, config_.TotalSize());
+    EXPECT_TRUE(check_.paths.empty());
+}
+
+TEST_F(AddressReplyTest, StoredStatusIsReconciledWithTheDisk) {
+    const struct {
+        const wchar_t* name;
+        int32_t status;
+        bool finalFile, tempFile;
+        int32_t statusAfter, selAfter;
+        bool queued;
+    } cases[] = {
+        {L"done-present.bin", kTaskVerified, true, false, kTaskVerified, 3, false},
+        {L"done-missing.bin", kTaskVerified, false, false, kTaskNotStarted, 0, false},
+        {L"current-partial.bin", kTaskCurrent, false, true, kTaskCurrent, 3, false},
+        {L"current-lost.bin", kTaskCurrent, false, false, kTaskNotStarted, 0, false},
+        {L"current-complete.bin", kTaskCurrent, true, false, kTaskAwaitingCheck, 0, true},
+        {L"checking.bin", kTaskAwaitingCheck, true, false, kTaskAwaitingCheck, 0, true},
+        {L"checking-lost.bin", kTaskAwaitingCheck, false, false, kTaskNotStarted, 0, false},
+        {L"new-present.bin", kTaskNotStarted, true, false, kTaskAwaitingCheck, 3, true},
+        {L"new-absent.bin", kTaskNotStarted, false, true, kTaskNotStarted, 3, false},
+    };
+    std::vector<Entry> entries;
+    for (const auto& c : cases) {
+        AddRecord(c.name, c.status, 3, "1");
+        if (c.finalFile) WriteFile(c.name);
+        if (c.tempFile) WriteFile(std::wstring(c.name) + L".temp");
+        entries.push_back({WideToUtf8(c.name), "http://h/x", "aa", "1", "1"});
+    }
+    ASSERT_EQ(ReplyOutcome::kMerged, Merge(Reply(entries)));
+    std::vector<std::wstring> queued;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.name));
+        EXPECT_EQ(c.statusAfter, Record(c.name).status);
+        EXPECT_EQ(c.selAfter, Record(c.name).sel);
+        EXPECT_EQ(c.finalFile, Exists(c.name));
+        if (c.queued) queued.push_back(folder_ + c.name);
+    }
+    EXPECT_EQ(queued, check_.paths);
+}
+
+TEST_F(AddressReplyTest, RecordsTheReplyNoLongerListsAreKept) {
+    AddRecord(L"gone.bin", kTaskVerified, 2, "1");
+    WriteFile(L"gone.bin");
+    ASSERT_EQ(ReplyOutcome::kMerged, Merge(Reply({{"a.bin", "http://h/a", "aa", "1", "1"}})));
+    EXPECT_EQ(kTaskVerified, Record(L"gone.bin").status);
+    EXPECT_EQ(2u, config_.Tasks().size());
+    EXPECT_EQ(1u, config_.TotalSize());
+}
+
+TEST_F(AddressReplyTest, EmptyDataUpdatesOnlyTheGameFields) {
+    config_.SetSetupName("keep.exe");
+    ASSERT_EQ(ReplyOutcome::kMerged, Merge(Reply({})));
+    EXPECT_EQ(L"云垣  2.0", config_.DisplayTitle());
+    EXPECT_EQ("keep.exe", config_.SetupName());
+    EXPECT_TRUE(config_.Tasks().empty());
+
+    Json::Value noData = Reply({});
+    noData.removeMember("data");
+    noData.removeMember("gameName");
+    config_.SetVersion("x");
+    ASSERT_EQ(ReplyOutcome::kMerged, Merge(noData));
+    EXPECT_EQ(L"云垣  2.0", config_.DisplayTitle());
+}
+
+TEST_F(AddressReplyTest, SignatureMismatchStoresNothing) {
+    AddRecord(L"a.bin", kTaskCurrent, 4, "1");
+    WriteFile(L"a.bin.temp");
+    Json::Value good = Reply({{"a.bin", "http://h/a", "aa", "10", "2"}});
+    std::string sign = good["sign"].asString();
+    std::string upper = sign;
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const std::vector<Json::Value> signs = {Json::Value(upper), Json::Value(sign.substr(1)), Json::Value(""),
+                                            Json::Value()};
+    for (const Json::Value& wrong : signs) {
+        Json::Value reply = good;
+        reply["sign"] = wrong;
+        EXPECT_EQ(ReplyOutcome::kSignMismatch, Merge(reply));
+    }
+    Json::Value otherTick = good;  // signed for another request
+    EXPECT_EQ(ReplyOutcome::kSignMismatch,
+              MergeAddressReply(config_, Json::FastWriter().write(otherTick), 12345));
+    EXPECT_EQ("", config_.GameName());
+    EXPECT_EQ(1u, config_.Tasks().size());
+    EXPECT_EQ(4, Record(L"a.bin").sel);
+    EXPECT_EQ("1", Record(L"a.bin").updatetime);
+    EXPECT_TRUE(Exists(L"a.bin.temp"));
+    EXPECT_EQ(0u, config_.TotalSize());
+}
+
+// Replies that are not what the service promises are refused whole.
+TEST_F(AddressReplyTest, RepliesOfTheWrongShapeAreRefused) {
+    const Json::Value good = Reply({{"a.bin", "http://h/a", "aa", "10", "2"}, {"b.bin", "http://h/b", "bb", "1", "1"}});
+    auto with = [&](const char* member, const Json::Value& value) {
+        Json::Value reply = good;
+        reply[member] = value;
+        return reply;
+    };
+    auto withEntry = [&](int index, const char* member, const Json::Value& value) {
+        Json::Value reply = good;
+        if (value.isNull() && std::string(member) == "fileSize")
+            reply["data"][index].removeMember(member);
+        else
+            reply["data"][index][member] = value;
+        return reply;
+    };
+    Json::Value arrayRoot(Json::arrayValue);
+    arrayRoot.append(good);
+    Json::Value dataObject = good;
+    dataObject["data"] = good["data"][0];
+    Json::Value scalarEntry = good;
+    scalarEntry["data"][1] = 5;
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"not JSON", "<html>busy</html>"},
+        {"empty body", ""},
+        {"root is an array", Json::FastWriter().write(arrayRoot)},
+        {"status 0", Json::FastWriter().write(with("status", "0"))},
+        {"status missing", Json::FastWriter().write(with("status", Json::Value()))},
+        {"status as number", Json::FastWriter().write(with("status", 1))},
+        {"sign as number", Json::FastWriter().write(with("sign", 5))},
+        {"gameName as number", Json::FastWriter().write(with("gameName", 5))},
+        {"version as array", Json::FastWriter().write(with("version", Json::Value(Json::arrayValue)))},
+        {"setupName as object", Json::FastWriter().write(with("setupName", Json::Value(Json::objectValue)))},
+        {"data as object", Json::FastWriter().write(dataObject)},
+        {"entry not an object", Json::FastWriter().write(scalarEntry)},
+        {"fileSize missing", Json::FastWriter().write(withEntry(1, "fileSize", Json::Value()))},
+        {"fileSize as number", Json::FastWriter().write(withEntry(1, "fileSize", 10))},
+        {"fileName as number", Json::FastWriter().write(withEntry(1, "fileName", 10))},
+        {"address as bool", Json::FastWriter().write(withEntry(0, "address", true))},
+        {"updatetime as number", Json::FastWriter().write(withEntry(1, "updatetime", 3))},
+        {"md5 as array", Json::FastWriter().write(withEntry(0, "md5", Json::Value(Json::arrayValue)))},
+        {"nested too deep", "{\"status\":\"1\",\"x\":" + std::string(5000, '[') + "}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplyOutcome outcome = ReplyOutcome::kMerged;
+        ASSERT_NO_THROW(outcome = MergeAddressReply(config_, c.body, kTick));
+        EXPECT_EQ(ReplyOutcome::kRefused, outcome);
+    }
+    EXPECT_TRUE(config_.Tasks().empty());
+    EXPECT_EQ("", config_.GameName());
+    ASSERT_EQ(ReplyOutcome::kMerged, Merge(good));  // the unchanged reply is fine
+    EXPECT_EQ(2u, config_.Tasks().size());
+}
+
+TEST_F(AddressReplyTest, UnsafeFileNamesAreSkippedWithoutTouchingTheDisk) {
+    const std::wstring parent = storetest::ScratchFolder(L"reply-parent");
+    ASSERT_TRUE(testsupport::WriteFileBytes(parent + L"victim.txt", "keep"));
+    const std::string victim = "..\\reply-parent\\victim.txt";
+    const std::string unsafe[] = {victim, "../reply-parent/victim.txt", "C:\\kvtest\\svcstore\\reply-parent\\victim.txt",
+                                  "victim.txt:ads", "NUL", "con.txt", "..", "a\x01" "b", ""};
+    std::vector<Entry> entries = {{"good.bin", "http://h/g", "aa", "1", "9"}};
+    for (const std::string& name : unsafe) entries.push_back({name, "http://h/u", "aa", "1000", "9"});
+    entries.push_back({"good2.bin", "http://h/g2", "aa", "2", "9"});
+    const std::wstring logPath = LogFilePath();
+    const size_t logBefore = testsupport::ReadFileBytes(logPath).size();
+
+    ASSERT_EQ(ReplyOutcome::kMerged, Merge(Reply(entries)));
+    EXPECT_EQ("keep", testsupport::ReadFileBytes(parent + L"victim.txt"));
+    ASSERT_EQ(2u, config_.Tasks().size());
+    EXPECT_EQ(1u, config_.Tasks().count(folder_ + L"good.bin"));
+    EXPECT_EQ(1u, config_.Tasks().count(folder_ + L"good2.bin"));
+    EXPECT_EQ(3u, config_.TotalSize());
+    std::string log = testsupport::ReadFileBytes(logPath).substr(logBefore);
+    size_t lines = 0;
+    for (size_t at = log.find("not a plain file name"); at != std::string::npos;
+         at = log.find("not a plain file name", at + 1))
+        ++lines;
+    EXPECT_EQ(std::size(unsafe), lines);
+
+    // Even as the signed first entry.
+    entries.erase(entries.begin());
+    ASSERT_EQ(ReplyOutcome::kMerged, Merge(Reply(entries)));
+    EXPECT_EQ("keep", testsupport::ReadFileBytes(parent + L"victim.txt"));
+}
+
+}  // namespace
