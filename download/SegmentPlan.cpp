@@ -16,8 +16,11 @@ SegmentInfo MakeSegment(const std::wstring& key, uint32_t size, uint32_t index) 
 }
 
 bool ResumeMatchingOn(const std::vector<ResumePosition>& slots, const std::wstring& key) {
-    return std::all_of(slots.begin(), slots.end(),
-                       [&](const ResumePosition& r) { return r.key == key; });
+    // A slot that holds no position (a worker that was not interrupted) says
+    // nothing about the task; only a position of another task turns it off.
+    return std::all_of(slots.begin(), slots.end(), [&](const ResumePosition& r) {
+        return r.key == key || r.key.empty() || r.index < 0;
+    });
 }
 
 namespace {

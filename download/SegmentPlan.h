@@ -23,7 +23,7 @@ uint32_t SegmentCount(uint32_t size);
 // Start and end of segment i of a file of the given size.
 SegmentInfo MakeSegment(const std::wstring& key, uint32_t size, uint32_t index);
 
-// Resume positions apply only when every slot names this task.
+// Resume positions apply only when no slot holds a position of another task.
 bool ResumeMatchingOn(const std::vector<ResumePosition>& slots, const std::wstring& key);
 
 // The segments still to fetch for a task with `sel` complete leading

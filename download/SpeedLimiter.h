@@ -15,7 +15,3 @@ struct LimiterInput {
 };
 
 GateAction DecideGate(const LimiterInput& in);
-
-// The limiter job: reads the setting, the meter and the transfer flags and
-// applies the decision to the run gate.
-void SpeedLimiterJob();

@@ -70,17 +70,29 @@ TEST(SegmentPlan, ResumePositionMovesStartAndIsCleared) {
     EXPECT_EQ(slots[0].position, 0u);
 }
 
-TEST(SegmentPlan, ForeignOrEmptyResumeKeyDisablesEveryPosition) {
-    for (const std::wstring& other : {std::wstring(L"C:\\games\\other.bin"), std::wstring()}) {
-        std::vector<ResumePosition> slots = {
-            {100, kKey, 5, 21000000, 25165824},
-            {200, other, 6, 26000000, 29360128},
-        };
-        auto segs = BuildSegments(kKey, 30000000, 0, slots);
-        ASSERT_EQ(segs.size(), 8u);
-        for (const SegmentInfo& s : segs) EXPECT_EQ(s.start, uint32_t(s.index) * 4194304u);
-        EXPECT_EQ(slots[0].index, 5) << "an unused slot stays as it was";
-    }
+TEST(SegmentPlan, ForeignResumePositionDisablesEveryPosition) {
+    std::vector<ResumePosition> slots = {
+        {100, kKey, 5, 21000000, 25165824},
+        {200, L"C:\\games\\other.bin", 6, 26000000, 29360128},
+    };
+    auto segs = BuildSegments(kKey, 30000000, 0, slots);
+    ASSERT_EQ(segs.size(), 8u);
+    for (const SegmentInfo& s : segs) EXPECT_EQ(s.start, uint32_t(s.index) * 4194304u);
+    EXPECT_EQ(slots[0].index, 5) << "an unused slot stays as it was";
+}
+
+TEST(SegmentPlan, IdleWorkerSlotsDoNotDisableResume) {
+    // Workers that were not interrupted hold empty slots, or a key without a
+    // position when the stored ".temp" file was missing.
+    std::vector<ResumePosition> slots = {
+        {100, L"", -1, 0, 0},
+        {200, kKey, 5, 21000000, 25165824},
+        {300, L"C:\\games\\other.bin", -1, 0, 0},
+    };
+    auto segs = BuildSegments(kKey, 30000000, 0, slots);
+    ASSERT_EQ(segs.size(), 8u);
+    EXPECT_EQ(segs[5].start, 21000000u);
+    EXPECT_EQ(slots[1].index, -1);
 }
 
 TEST(SegmentPlan, TaskProgressCountsOnlyTheLeadingRun) {

@@ -1,0 +1,48 @@
+#include "download/EngineJobs.h"
+
+#include "download/SaveFile.h"
+#include "download/SegmentTable.h"
+#include "download/SpeedLimiter.h"
+#include "download/SpeedMeter.h"
+#include "download/ThreadPool.h"
+#include "download/TickScheduler.h"
+#include "download/VerifyQueue.h"
+#include "download/WebRequest.h"
+#include "service/DownLoadConfig.h"
+
+void SpeedLimiterJob() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    CWebRequest& web = CWebRequest::Instance();
+    LimiterInput in;
+    in.limitEnabled = config.isLimit.load() != 0;
+    in.limitKBps = config.speed.load();
+    in.hasCurrentTask = CSegmentTable::Instance().HasCurrentTask();
+    in.speed = CSpeedMeter::Instance().Speed();
+    in.paused = web.Paused();
+    in.throttled = web.Throttled();
+    switch (DecideGate(in)) {
+        case GateAction::Close: web.Throttle(true); break;
+        case GateAction::Open: web.Throttle(false); break;
+        case GateAction::None: break;
+    }
+}
+
+void AddSpeedLimiterJob() {
+    CTickScheduler::Instance().AddJob(SpeedLimiterJob, 0, 1, kJobSpeedLimit);
+}
+
+void AddSpeedSampleJob() {
+    CTickScheduler::Instance().AddJob(SpeedSampleJob, 0, 5, kJobSpeedSample);
+}
+
+void StopEngineForExit() {
+    CThreadPool::Instance().Stop();
+    CWebRequest::Instance().BeginExit();
+    CTickScheduler::Instance().Stop();
+    CVerifyQueue::Instance().Stop();
+}
+
+void TearDownEngine() {
+    CThreadPool::Instance().StopWorkers();
+    CSaveFile::Instance().CloseAll();
+}

@@ -1,0 +1,89 @@
+#include "download/SaveFile.h"
+
+#include <cstdio>
+
+#include "download/EngineLinks.h"
+#include "download/VerifyQueue.h"
+
+namespace {
+constexpr int kOpenAttempts = 10;
+constexpr DWORD kOpenRetryMs = 10;
+}  // namespace
+
+CSaveFile& CSaveFile::Instance() {
+    static CSaveFile* saveFile = new CSaveFile;  // lives until the process ends
+    return *saveFile;
+}
+
+bool CSaveFile::SetLength(HANDLE file, uint32_t size) {
+    LARGE_INTEGER to;
+    to.QuadPart = size;
+    return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+bool CSaveFile::StartMappingFile(SaveFileInfo& info) {
+    for (int attempt = 0; attempt < kOpenAttempts && !info.file.valid(); ++attempt) {
+        if (attempt > 0) Sleep(kOpenRetryMs);
+        info.file = CHandle(CreateFileW(info.tempPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr));
+    }
+    if (info.file.valid() && SetLength(info.file.get(), info.size)) return true;
+
+    info.file.Close();
+    DeleteFileW(info.tempPath.c_str());
+    wchar_t text[100];
+    swprintf(text, 100, L"CSaveFile::StartMappingFile CreateFile创建文件对象失败,ErrorCode:%lu",
+             GetLastError());
+    ReportEngineException(2, text);
+    return false;
+}
+
+bool CSaveFile::OpenFile(const std::wstring& key, uint32_t size) {
+    CLock lock(lock_);
+    SaveFileInfo& info = files_[key];
+    info.tempPath = key + L".temp";
+    info.size = size;
+    // Planning again while this process still holds the file (a task paused
+    // and restarted): a second open would be refused by the share mode.
+    if (info.file.valid()) return SetLength(info.file.get(), size);
+    return StartMappingFile(info);
+}
+
+uint32_t CSaveFile::WriteAt(const std::wstring& key, const void* bytes, uint32_t offset,
+                            uint32_t length) {
+    CLock lock(lock_);
+    auto it = files_.find(key);
+    if (it == files_.end() || !it->second.file.valid() || length == 0) return 0;
+    HANDLE file = it->second.file.get();
+    LARGE_INTEGER to;
+    to.QuadPart = offset;
+    DWORD written = 0;
+    if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) return 0;
+    if (!WriteFile(file, bytes, length, &written, nullptr) || written < length) return 0;
+    return length;
+}
+
+void CSaveFile::FinishFile(const std::wstring& key) {
+    std::wstring tempPath;
+    {
+        CLock lock(lock_);
+        auto it = files_.find(key);
+        if (it == files_.end()) return;
+        tempPath = it->second.tempPath;
+        files_.erase(it);  // closes the handle
+    }
+    // Wide paths: a folder name outside the ANSI code page must still rename.
+    MoveFileW(tempPath.c_str(), key.c_str());
+    CVerifyQueue::Instance().Enqueue(key);
+}
+
+void CSaveFile::CloseAll() {
+    CLock lock(lock_);
+    files_.clear();
+}
+
+bool CSaveFile::IsOpen(const std::wstring& key) {
+    CLock lock(lock_);
+    auto it = files_.find(key);
+    return it != files_.end() && it->second.file.valid();
+}

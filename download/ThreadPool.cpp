@@ -1,0 +1,200 @@
+#include "download/ThreadPool.h"
+
+#include <process.h>
+
+#include <cstdio>
+#include <new>
+
+#include "app/Log.h"
+#include "download/ThreadByteCounters.h"
+#include "download/WebRequest.h"
+#include "service/DownLoadConfig.h"
+
+namespace {
+constexpr DWORD kWaitStepMs = 100;
+}
+
+bool ThreadInfo::CreateMemery() {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        buffer.reset(new (std::nothrow) char[kAllocated]);
+        if (buffer) {
+            capacity = kUsable;
+            return true;
+        }
+        Sleep(10);
+    }
+    WriteLogLine(L"CreateMemery Failed");
+    return false;
+}
+
+CThreadPool::CThreadPool()
+    : workEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      quitEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+CThreadPool& CThreadPool::Instance() {
+    static CThreadPool* pool = new CThreadPool;  // lives until the process ends
+    return *pool;
+}
+
+void CThreadPool::StartWorkers() {
+    {
+        CLock lock(lock_);
+        std::vector<DWORD> ids;
+        if (!workers_.empty()) return;
+        for (int i = 0; i < kWorkers; ++i) {
+            auto info = std::make_unique<ThreadInfo>();
+            unsigned id = 0;
+            uintptr_t h = _beginthreadex(nullptr, 0, &CThreadPool::WorkerMain, nullptr, 0, &id);
+            if (h == 0) continue;
+            info->thread = CHandle(reinterpret_cast<HANDLE>(h));
+            info->threadId = id;
+            info->CreateMemery();
+            ids.push_back(id);
+            workers_.push_back(std::move(info));
+        }
+        // Still under the lock: a new worker that already took a segment
+        // blocks on it before its first read needs its entry and counter.
+        CDownLoadConfig::Instance().RegisterWorkers(std::vector<uint32_t>(ids.begin(), ids.end()));
+        ThreadByteCounters::Instance().Reset(ids);
+    }
+}
+
+void CThreadPool::Start() {
+    StartWorkers();
+    {
+        CLock lock(lock_);
+        dispatching_.store(1);
+        SetEvent(workEvent_.get());
+    }
+    CWebRequest::Instance().Resume();
+}
+
+void CThreadPool::Pause() {
+    {
+        CLock lock(lock_);
+        dispatching_.store(0);
+        ResetEvent(workEvent_.get());
+    }
+    CWebRequest::Instance().Pause();
+}
+
+void CThreadPool::Stop() {
+    CLock lock(lock_);
+    stopped_.store(1);
+    halted_.store(1);
+    dispatching_.store(1);
+    SetEvent(workEvent_.get());
+    SetEvent(quitEvent_.get());
+    queue_.clear();
+}
+
+void CThreadPool::Append(const SegmentInfo& segment) {
+    CLock lock(lock_);
+    queue_.push_back(segment);
+}
+
+void CThreadPool::PushFront(const SegmentInfo& segment) {
+    CLock lock(lock_);
+    if (stopped_.load()) return;
+    queue_.push_front(segment);
+}
+
+bool CThreadPool::GetThreadBuffer(DWORD threadId, char** buffer, uint32_t* capacity) {
+    CLock lock(lock_);
+    *buffer = nullptr;
+    *capacity = 0;
+    for (auto it = workers_.rbegin(); it != workers_.rend(); ++it) {
+        ThreadInfo& info = **it;
+        if (info.threadId != threadId) continue;
+        if (!info.buffer) info.CreateMemery();
+        *buffer = info.buffer.get();
+        *capacity = info.buffer ? info.capacity : 0;
+        break;
+    }
+    return *buffer && *capacity > 0;
+}
+
+void CThreadPool::StopWorkers() {
+    CLock lock(lock_);
+    for (auto it = workers_.rbegin(); it != workers_.rend(); ++it) {
+        ThreadInfo& info = **it;
+        DWORD code = 0;
+        if (info.thread.valid() && GetExitCodeThread(info.thread.get(), &code) &&
+            code == STILL_ACTIVE) {
+            wchar_t text[200];
+            swprintf(text, 200, L"~ThreadInfo TerminateThread threadCode = %d, threadId =%d ",
+                     int(STILL_ACTIVE), int(info.threadId));
+            WriteLogLine(text);
+            TerminateThread(info.thread.get(), STILL_ACTIVE);
+        }
+        info.thread.Close();
+    }
+    workers_.clear();
+}
+
+size_t CThreadPool::QueueSize() {
+    CLock lock(lock_);
+    return queue_.size();
+}
+
+std::vector<SegmentInfo> CThreadPool::QueueCopy() {
+    CLock lock(lock_);
+    return std::vector<SegmentInfo>(queue_.begin(), queue_.end());
+}
+
+std::vector<DWORD> CThreadPool::WorkerIds() {
+    CLock lock(lock_);
+    std::vector<DWORD> ids;
+    for (const auto& w : workers_) ids.push_back(w->threadId);
+    return ids;
+}
+
+unsigned __stdcall CThreadPool::WorkerMain(void*) {
+    Instance().WorkerLoop();
+    return 0;
+}
+
+// Waits for the baton in 100 ms steps; false once the pool is stopped.
+bool CThreadPool::WaitForBaton() {
+    while (WaitForSingleObject(workEvent_.get(), kWaitStepMs) == WAIT_TIMEOUT) {
+        if (stopped_.load()) return false;
+    }
+    SetEvent(workEvent_.get());  // wake the next waiting worker too
+    return !stopped_.load();
+}
+
+bool CThreadPool::TakeHead(SegmentInfo& segment) {
+    CLock lock(lock_);
+    if (queue_.empty()) return false;
+    segment = std::move(queue_.front());
+    queue_.pop_front();
+    return true;
+}
+
+// True when the worker should end.
+bool CThreadPool::WaitForQuit() {
+    if (WaitForSingleObject(quitEvent_.get(), kWaitStepMs) == WAIT_OBJECT_0) {
+        SetEvent(quitEvent_.get());
+        stopped_.store(1);
+        return true;
+    }
+    return stopped_.load() != 0;
+}
+
+void CThreadPool::WorkerLoop() {
+    if (stopped_.load()) return;
+    for (;;) {
+        if (halted_.load() || QueueSize() == 0 || !WaitForBaton()) {
+            if (WaitForQuit()) return;
+            continue;
+        }
+        if (dispatching_.load()) SetEvent(workEvent_.get());
+        SegmentInfo segment;
+        if (!TakeHead(segment)) continue;
+        if (dispatching_.load()) {
+            CWebRequest::Instance().Request(&segment);
+        } else {
+            PushFront(segment);  // a pause came between the wait and the take
+        }
+    }
+}

@@ -1,0 +1,317 @@
+#include "download/WebRequest.h"
+
+#include <cstdio>
+#include <cwchar>
+
+#include "app/Log.h"
+#include "app/TextConv.h"
+#include "download/EngineLinks.h"
+#include "download/SaveFile.h"
+#include "download/SegmentPlanning.h"
+#include "download/ThreadByteCounters.h"
+#include "download/ThreadPool.h"
+#include "download/TickScheduler.h"
+#include "service/DownLoadConfig.h"
+
+namespace {
+
+constexpr wchar_t kUserAgent[] = L"Microsoft Internet Explorer";
+constexpr wchar_t kHeaderFormat[] =
+    L"Accept:*/*\r\nPragma:no-cache\r\nCache-Control:no-cache\r\nConnection:Keep-Alive\r\n"
+    L"Range:bytes=%lu-%lu\r\n";
+constexpr DWORD kReceiveTimeoutMs = 2000;
+constexpr DWORD kStatusPartial = 206;
+constexpr uint32_t kUnlimitedReadSize = 524288;
+constexpr uint32_t kMostWritten = 4194304;
+constexpr DWORD kHeldWaitMs = 100;
+// Never through the URL cache: every answer would be copied to disk again.
+constexpr DWORD kRequestFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD;
+
+struct CrackedUrl {
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring path;
+};
+
+bool CrackUrl(const std::wstring& url, CrackedUrl& out) {
+    wchar_t host[256] = {};
+    wchar_t path[512] = {};
+    URL_COMPONENTSW parts = {};
+    parts.dwStructSize = sizeof(parts);
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = 256;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = 512;
+    if (url.empty() || !InternetCrackUrlW(url.c_str(), 0, 0, &parts)) return false;
+    out.host = host;
+    out.port = parts.nPort;
+    out.path = path;
+    return true;
+}
+
+// Twelve workers must each get a socket of their own to the one server.
+void RaiseConnectionCap() {
+    static bool raised = [] {
+        DWORD conns = 32;
+        InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &conns, sizeof(conns));
+        InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &conns,
+                           sizeof(conns));
+        return true;
+    }();
+    (void)raised;
+}
+
+CInternetHandle OpenInternet() {
+    RaiseConnectionCap();
+    return CInternetHandle(InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+}
+
+bool QueryStatus(HINTERNET request, DWORD& status) {
+    DWORD size = sizeof(status);
+    return HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                          nullptr) != FALSE;
+}
+
+// A 206 must carry the bytes that were asked for: a range starting anywhere
+// else would land at the wrong offset of the file.
+bool RangeStartsAt(HINTERNET request, uint32_t start) {
+    wchar_t text[128] = {};
+    DWORD size = sizeof(text);
+    if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_RANGE, text, &size, nullptr)) {
+        return GetLastError() == ERROR_HTTP_HEADER_NOT_FOUND;
+    }
+    unsigned long long first = 0;
+    return swscanf(text, L"bytes %llu", &first) == 1 && first == start;
+}
+
+int32_t CurrentLimitKBps() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    return config.isLimit.load() ? config.speed.load() : -1;
+}
+
+}  // namespace
+
+CWebRequest::CWebRequest() : runGate_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+
+CWebRequest& CWebRequest::Instance() {
+    static CWebRequest* request = new CWebRequest;  // lives until the process ends
+    return *request;
+}
+
+void CWebRequest::Request(const SegmentInfo* segment) {
+    if (!segment || exiting_.load()) return;
+    if (!EnsureConnection(segment->key)) {
+        CThreadPool::Instance().PushFront(*segment);
+        return;
+    }
+    const int32_t limit = CurrentLimitKBps();
+    try {
+        CInternetHandle request = OpenRangeRequest(*segment);
+        if (!request) return;
+        if (limit > 0) {
+            ReadLimited(request.get(), *segment);
+        } else {
+            ReadUnlimited(request.get(), *segment);
+        }
+    } catch (...) {
+        ReportEngineException(2, L"CWebRequest::Request Exception");
+        if (exiting_.load()) {
+            WriteLogLine(L"exit CWebRequest::Request Exception");
+            RunExitRoutine();
+        } else {
+            WriteLogLine(L"CWebRequest::Request Exception");
+        }
+    }
+}
+
+bool CWebRequest::EnsureConnection(const std::wstring& key) {
+    CLock lock(lock_);
+    if (connections_.count(key)) return true;
+    CrackedUrl url;
+    if (!CrackUrl(CDownLoadConfig::Instance().TaskFor(key).url, url)) return false;
+    ConnectionInfo info;
+    info.internet = OpenInternet();
+    if (!info.internet) return false;
+    info.connection = CInternetHandle(InternetConnectW(info.internet.get(), url.host.c_str(),
+                                                       url.port, nullptr, nullptr,
+                                                       INTERNET_SERVICE_HTTP, 0, 0));
+    if (!info.connection) return false;
+    info.urlPath = url.path;
+    connections_.emplace(key, std::move(info));
+    return true;
+}
+
+void CWebRequest::CloseConnection(const std::wstring& key) {
+    CLock lock(lock_);
+    auto it = connections_.find(key);
+    if (it == connections_.end()) return;
+    it->second.connection.Close();
+    it->second.internet.Close();
+    connections_.erase(it);
+}
+
+bool CWebRequest::HasConnection(const std::wstring& key) {
+    CLock lock(lock_);
+    return connections_.count(key) != 0;
+}
+
+CInternetHandle CWebRequest::OpenRangeRequest(const SegmentInfo& segment) {
+    HINTERNET connection = nullptr;
+    std::wstring urlPath;
+    {
+        CLock lock(lock_);
+        auto it = connections_.find(segment.key);
+        if (it != connections_.end()) {
+            connection = it->second.connection.get();
+            urlPath = it->second.urlPath;
+        }
+    }
+    wchar_t headers[256];
+    swprintf(headers, 256, kHeaderFormat, static_cast<unsigned long>(segment.start),
+             static_cast<unsigned long>(segment.end));
+
+    CInternetHandle request;
+    if (connection) {
+        request = CInternetHandle(HttpOpenRequestW(connection, L"GET", urlPath.c_str(), nullptr,
+                                                   nullptr, nullptr, kRequestFlags, 0));
+    }
+    DWORD status = 0;
+    if (request) {
+        DWORD timeout = kReceiveTimeoutMs;
+        InternetSetOptionW(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+        HttpAddRequestHeadersW(request.get(), headers, static_cast<DWORD>(-1),
+                               HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+        if (HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) &&
+            QueryStatus(request.get(), status) && status == kStatusPartial &&
+            RangeStartsAt(request.get(), segment.start)) {
+            failures_.store(0);
+            return request;
+        }
+    }
+    CountFailure(segment);
+    return CInternetHandle();
+}
+
+void CWebRequest::CountFailure(const SegmentInfo& segment) {
+    CThreadPool::Instance().PushFront(segment);
+    if (++failures_ >= kFailuresBeforePoll) {
+        failures_.store(0);
+        StartReachabilityPoll();
+    }
+}
+
+void CWebRequest::ReadUnlimited(HINTERNET request, const SegmentInfo& segment) {
+    char* buffer = nullptr;
+    uint32_t capacity = 0;
+    uint32_t received = 0;
+    if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &buffer, &capacity)) {
+        uint32_t readSize = kUnlimitedReadSize;
+        for (;;) {
+            if (capacity - received < readSize) readSize = capacity - received;
+            DWORD got = 0;
+            const bool ok = InternetReadFile(request, buffer + received, readSize, &got) != FALSE;
+            if (ok) received += got;
+            if (paused_.load() && !WaitWhileHeld(segment, buffer, received)) return;
+            ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
+            if (!ok || got == 0) break;
+        }
+    }
+    FinishSegment(segment, buffer, received);
+}
+
+void CWebRequest::ReadLimited(HINTERNET request, const SegmentInfo& segment) {
+    char* buffer = nullptr;
+    uint32_t capacity = 0;
+    uint32_t received = 0;
+    if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &buffer, &capacity)) {
+        uint32_t readSize = (segment.end - segment.start) / 4096;
+        if (readSize == 0) readSize = 1;
+        for (;;) {
+            const uint32_t size = capacity - received < readSize ? capacity - received : readSize;
+            DWORD got = 0;
+            const bool ok = InternetReadFile(request, buffer + received, size, &got) != FALSE;
+            if (ok) received += got;
+            ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
+            if (!WaitWhileHeld(segment, buffer, received)) return;
+            if (!ok || got == 0) break;
+        }
+    }
+    FinishSegment(segment, buffer, received);
+}
+
+// False when the transfer must end (shutdown): what arrived is saved first.
+bool CWebRequest::WaitWhileHeld(const SegmentInfo& segment, const char* buffer, uint32_t received) {
+    for (;;) {
+        const bool open = WaitForSingleObject(runGate_.get(), kHeldWaitMs) == WAIT_OBJECT_0;
+        if (exiting_.load()) {
+            const uint32_t length = received < kMostWritten ? received : kMostWritten;
+            if (length > 0 &&
+                CSaveFile::Instance().WriteAt(segment.key, buffer, segment.start, length) > 0) {
+                CDownLoadConfig::Instance().SetResumeEntry(
+                    GetCurrentThreadId(), segment.key, segment.index,
+                    segment.start + (length & ~3u), segment.end);
+            }
+            return false;
+        }
+        if (open) return true;
+    }
+}
+
+void CWebRequest::FinishSegment(const SegmentInfo& segment, const char* buffer, uint32_t received) {
+    uint32_t length = received < kMostWritten ? received : kMostWritten;
+    if (length > 0 && CSaveFile::Instance().WriteAt(segment.key, buffer, segment.start, length) == 0) {
+        length = 0;
+    }
+    if (length >= segment.end - segment.start) {
+        MarkSegmentDone(segment);
+    } else {
+        CThreadPool::Instance().PushFront(segment);
+    }
+}
+
+uint32_t CWebRequest::ProbeSize(const std::wstring& url) {
+    CrackedUrl parts;
+    if (!CrackUrl(url, parts)) return 0;
+    CInternetHandle internet = OpenInternet();
+    if (!internet) return 0;
+    CInternetHandle connection(InternetConnectW(internet.get(), parts.host.c_str(), parts.port,
+                                                nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) return 0;
+    CInternetHandle request(HttpOpenRequestW(connection.get(), L"GET", parts.path.c_str(), nullptr,
+                                             L"", nullptr, kRequestFlags, 0));
+    DWORD status = 0;
+    if (!request || !HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) ||
+        !QueryStatus(request.get(), status) || status != HTTP_STATUS_OK) {
+        return 0;
+    }
+    wchar_t length[64] = {};
+    DWORD size = sizeof(length);
+    if (!HttpQueryInfoW(request.get(), HTTP_QUERY_CONTENT_LENGTH, length, &size, nullptr)) return 0;
+    return static_cast<uint32_t>(strtoul(WideToAnsi(length).c_str(), nullptr, 10));
+}
+
+void CWebRequest::Pause() {
+    paused_.store(1);
+    ResetEvent(runGate_.get());
+}
+
+void CWebRequest::Resume() {
+    paused_.store(0);
+    SetEvent(runGate_.get());
+}
+
+void CWebRequest::BeginExit() {
+    exiting_.store(1);
+    paused_.store(0);
+    SetEvent(runGate_.get());
+}
+
+void CWebRequest::Throttle(bool close) {
+    if (paused_.load()) return;
+    throttled_.store(close ? 1 : 0);
+    if (close) {
+        ResetEvent(runGate_.get());
+    } else {
+        SetEvent(runGate_.get());
+    }
+}

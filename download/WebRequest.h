@@ -1,0 +1,67 @@
+#pragma once
+// Ranged HTTP GETs over WinINet: one internet handle and one keep-alive
+// connection per task, shared by every worker; the run gate and flags through
+// which the rest of the process holds, throttles and ends transfers.
+#include <windows.h>
+#include <wininet.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "download/SegmentInfo.h"
+#include "download/WinHandles.h"
+
+struct ConnectionInfo {
+    CInternetHandle internet;
+    CInternetHandle connection;
+    std::wstring urlPath;
+};
+
+class CWebRequest {
+public:
+    static constexpr uint32_t kFailuresBeforePoll = 12;
+
+    static CWebRequest& Instance();
+
+    // Fetches one segment on the calling worker; the outcome shows in the
+    // queue, the segment table and the output file.
+    void Request(const SegmentInfo* segment);
+    // The size a server announces for a URL; 0 when it cannot be learnt.
+    uint32_t ProbeSize(const std::wstring& url);
+    // Closes the task's connection once its file is verified.
+    void CloseConnection(const std::wstring& key);
+    bool HasConnection(const std::wstring& key);
+
+    // The main window's pause and resume.
+    void Pause();
+    void Resume();
+    // Shutdown: held transfers wake, save their progress and end.
+    void BeginExit();
+    // The limiter's side of the gate; ignored while paused.
+    void Throttle(bool close);
+
+    bool Paused() const { return paused_.load() != 0; }
+    bool Exiting() const { return exiting_.load() != 0; }
+    bool Throttled() const { return throttled_.load() != 0; }
+    uint32_t FailureCount() const { return failures_.load(); }
+
+private:
+    CWebRequest();
+    bool EnsureConnection(const std::wstring& key);
+    CInternetHandle OpenRangeRequest(const SegmentInfo& segment);
+    void CountFailure(const SegmentInfo& segment);
+    void ReadUnlimited(HINTERNET request, const SegmentInfo& segment);
+    void ReadLimited(HINTERNET request, const SegmentInfo& segment);
+    bool WaitWhileHeld(const SegmentInfo& segment, const char* buffer, uint32_t received);
+    void FinishSegment(const SegmentInfo& segment, const char* buffer, uint32_t received);
+
+    CCriticalSection lock_;  // guards the connection table
+    std::map<std::wstring, ConnectionInfo> connections_;
+    CHandle runGate_;        // manual-reset; signalled: transfers proceed
+    std::atomic<LONG> exiting_{0};
+    std::atomic<LONG> paused_{0};
+    std::atomic<LONG> throttled_{0};
+    std::atomic<uint32_t> failures_{0};
+};

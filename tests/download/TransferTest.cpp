@@ -1,0 +1,307 @@
+// Real transfers over WinINet from the local game service into real files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "app/AppMessages.h"
+#include "app/TextConv.h"
+#include "common/TestSupport.h"
+#include "download/EngineTestSupport.h"
+#include "download/SaveFile.h"
+#include "download/SegmentPlanning.h"
+#include "download/SegmentTable.h"
+#include "download/ThreadByteCounters.h"
+#include "download/ThreadPool.h"
+#include "download/TickScheduler.h"
+#include "download/WebRequest.h"
+#include "service/DownLoadConfig.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr DWORD kLongWait = 120000;
+
+class EngineTransfer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ResetService()) << "the local game service does not answer";
+        CDownLoadConfig::Instance().isLimit.store(0);
+    }
+    void TearDown() override {
+        ResetService();
+        CDownLoadConfig::Instance().isLimit.store(0);
+        CTickScheduler::Instance().RemoveJob(kJobReachability);
+    }
+
+    // Puts a file of `size` random bytes into the catalogue and makes it the
+    // current task in `folder`.
+    TaskRecord& Prepare(const std::wstring& folder, const std::wstring& name, uint32_t size,
+                        uint32_t seed) {
+        bytes = RandomBytes(size, seed);
+        fileName = name;
+        path = TestFolder(folder) + name;
+        SetUpTask(path, PutCatalogFile(name, bytes), Md5Of(bytes), size);
+        CSegmentTable::Instance().SetCurrentTask(path);
+        CSegmentTable::Instance().SetTotal(size);
+        return CDownLoadConfig::Instance().TaskFor(path);
+    }
+
+    // Runs the pool until the task's digest check reports; its wParam.
+    int RunToVerify() {
+        CThreadPool::Instance().Start();
+        MSG msg = {};
+        EXPECT_TRUE(recorder.WaitFor(WM_TASK_BLOCKS_DONE, kLongWait, &msg));
+        EXPECT_EQ(msg.lParam, 1);
+        if (!recorder.WaitFor(WM_VERIFY_DONE, kLongWait, &msg)) return -1;
+        return static_cast<int>(msg.wParam);
+    }
+
+    size_t QueuedOfTask() {
+        size_t n = 0;
+        for (const SegmentInfo& s : CThreadPool::Instance().QueueCopy()) n += s.key == path;
+        return n;
+    }
+
+    // Every request failing at its status, waits until all the task's
+    // segments are back in the queue, then pauses.
+    void FailUntilQueued(size_t segments) {
+        EXPECT_TRUE(SetFaults(R"({"file_status": 500})"));
+        EXPECT_TRUE(testsupport::WaitFor([&] { return QueuedOfTask() == segments; }, kLongWait));
+        CThreadPool::Instance().Pause();
+        EXPECT_TRUE(SetFaults(R"({"file_status": null})"));
+    }
+
+    // The engine holds the ".temp" file without read sharing: close it for a
+    // look and open it again, as a restart would.
+    std::string ReadTemp() {
+        CSaveFile::Instance().CloseAll();
+        std::string temp = testsupport::ReadFileBytes(path + L".temp");
+        EXPECT_TRUE(CSaveFile::Instance().OpenFile(path, uint32_t(bytes.size())));
+        return temp;
+    }
+
+    MessageRecorder recorder;
+    std::string bytes;
+    std::wstring fileName;
+    std::wstring path;
+};
+
+TEST_F(EngineTransfer, MultiSegmentFileArrivesByteExact) {
+    // The second folder has characters outside the ANSI code page (936).
+    for (const wchar_t* folder : {L"plain", L"\u0915\u0916\u0E01 folder"}) {
+        SCOPED_TRACE(WideToUtf8(folder));
+        ResetService();
+        TaskRecord& task = Prepare(folder, std::wstring(L"multi") + (folder[0] == L'p' ? L"1" : L"2") + L".bin",
+                                   10000000, 7);
+        ASSERT_TRUE(PlanSegments(task));
+        EXPECT_EQ(RunToVerify(), 1);
+
+        EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes) << "final file differs";
+        EXPECT_EQ(GetFileAttributesW((path + L".temp").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(task.status.load(), kTaskVerified);
+        EXPECT_EQ(task.sel.load(), 3);
+        EXPECT_FALSE(CWebRequest::Instance().HasConnection(path));
+        EXPECT_NE(LogText().find(WideToAnsi(path + L" MD5 success")), std::string::npos);
+
+        std::vector<std::string> ranges = RangesFor(fileName);
+        std::sort(ranges.begin(), ranges.end());
+        EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=0-4194304", "bytes=4194304-8388608",
+                                                    "bytes=8388608-10000000"}));
+    }
+}
+
+TEST_F(EngineTransfer, RequestCarriesTheExactHeaders) {
+    TaskRecord& task = Prepare(L"headers", L"headers.bin", 5000, 8);
+    ASSERT_TRUE(PlanSegments(task));
+    EXPECT_EQ(RunToVerify(), 1);
+    Json::Value requests = RequestsFor(fileName);
+    ASSERT_EQ(requests.size(), 1u);
+    const Json::Value& r = requests[0];
+    EXPECT_EQ(r["method"].asString(), "GET");
+    EXPECT_EQ(r["version"].asString(), "HTTP/1.1");
+    EXPECT_EQ(HeaderOf(r, "User-Agent"), "Microsoft Internet Explorer");
+    EXPECT_EQ(HeaderOf(r, "Range"), "bytes=0-5000");
+    EXPECT_EQ(HeaderOf(r, "Referer"), "");
+    std::vector<std::string> ours;
+    for (const Json::Value& h : r["headers"]) {
+        const std::string name = h[0].asString();
+        for (const char* want : {"Accept", "Pragma", "Cache-Control", "Connection", "Range"}) {
+            if (_stricmp(name.c_str(), want) == 0) ours.push_back(want);
+        }
+    }
+    EXPECT_EQ(ours, (std::vector<std::string>{"Accept", "Pragma", "Cache-Control", "Connection",
+                                              "Range"}));
+}
+
+struct DigestCase {
+    const char* what;
+    const char* faults;
+    bool upperDigest;
+};
+
+TEST_F(EngineTransfer, WrongDigestDeletesFileAndResetsTask) {
+    const DigestCase cases[] = {
+        {"corrupted byte", R"({"corrupt": [5000000]})", false},
+        {"upper-case service digest", "{}", true},
+    };
+    int n = 0;
+    for (const DigestCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetService();
+        TaskRecord& task = Prepare(L"digest", L"digest" + std::to_wstring(++n) + L".bin", 6000000, 9);
+        std::string served = bytes;
+        if (c.upperDigest) {
+            std::transform(task.md5.begin(), task.md5.end(), task.md5.begin(), ::toupper);
+        } else {
+            served[5000000] = static_cast<char>(served[5000000] ^ 0xFF);
+        }
+        ASSERT_TRUE(SetFaults(c.faults));
+        ASSERT_TRUE(PlanSegments(task));
+        EXPECT_EQ(RunToVerify(), 0);
+
+        EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(task.sel.load(), 0);
+        EXPECT_EQ(task.status.load(), kTaskNotStarted);
+        EXPECT_EQ(CDownLoadConfig::Instance().GetOverallStatus(), kOverallInProgress);
+        EXPECT_TRUE(CWebRequest::Instance().HasConnection(path)) << "kept for the next attempt";
+        const std::string line = WideToAnsi(path) + " MD5 failed\xA3\xBBTRUE_MD5=" + task.md5 +
+                                 ",FALSE_MD5=" + Md5Of(served);
+        EXPECT_NE(LogText().find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(EngineTransfer, ServerAnswering200ToRangesWritesNothing) {
+    TaskRecord& task = Prepare(L"norange", L"norange.bin", 10000000, 10);
+    ASSERT_TRUE(SetFaults(R"({"no_range": true})"));
+    ASSERT_TRUE(PlanSegments(task));
+    CThreadPool::Instance().Start();
+    // Twelve failed requests in a row start the reachability poll.
+    EXPECT_TRUE(testsupport::WaitFor(
+        [] { return CTickScheduler::Instance().HasJob(kJobReachability); }, kLongWait));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return QueuedOfTask() == 3; }, kLongWait));
+    CThreadPool::Instance().Pause();
+
+    std::vector<int32_t> ids = CTickScheduler::Instance().JobIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kJobReachability), 1);
+    std::set<int32_t> queued;
+    for (const SegmentInfo& s : CThreadPool::Instance().QueueCopy()) {
+        if (s.key != path) continue;
+        EXPECT_EQ(s.start, uint32_t(s.index) * kSegmentSize) << "start unchanged";
+        queued.insert(s.index);
+    }
+    EXPECT_EQ(queued, (std::set<int32_t>{0, 1, 2}));
+    EXPECT_GE(RequestsFor(fileName).size(), 12u);
+    const std::string temp = ReadTemp();
+    EXPECT_EQ(temp.size(), 10000000u);
+    EXPECT_EQ(temp.find_first_not_of('\0'), std::string::npos) << "a 200 answer wrote bytes";
+    EXPECT_LT(CWebRequest::Instance().FailureCount(), CWebRequest::kFailuresBeforePoll);
+
+    // The poll reports to the main window at the next tick.
+    CTickScheduler::Instance().RunTick();
+    MSG state = {};
+    EXPECT_TRUE(recorder.WaitFor(WM_NETWORK_STATE, kLongWait, &state));
+    EXPECT_EQ(state.wParam, 0u);
+    EXPECT_EQ(state.lParam, 1) << "the address request still answers";
+    EXPECT_FALSE(CTickScheduler::Instance().HasJob(kJobReachability)) << "removed once answered";
+
+    ASSERT_TRUE(SetFaults(R"({"no_range": false})"));
+    EXPECT_EQ(RunToVerify(), 1);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
+}
+
+TEST_F(EngineTransfer, ConnectionCutMidSegmentRefetchesFromUnchangedStart) {
+    TaskRecord& task = Prepare(L"cut", L"cut.bin", 6000000, 11);
+    ASSERT_TRUE(SetFaults(R"({"cut_after": 1000000})"));
+    ASSERT_TRUE(PlanSegments(task));
+    CThreadPool::Instance().Start();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return RequestsFor(fileName).size() >= 6; }, kLongWait));
+    FailUntilQueued(2);
+
+    // What arrived before the cut was written at the segment's start.
+    const std::string temp = ReadTemp();
+    ASSERT_EQ(temp.size(), bytes.size());
+    EXPECT_TRUE(temp.compare(0, 1000000, bytes, 0, 1000000) == 0);
+    EXPECT_TRUE(temp.compare(kSegmentSize, 1000000, bytes, kSegmentSize, 1000000) == 0);
+    EXPECT_EQ(task.sel.load(), 0);
+
+    ASSERT_TRUE(SetFaults(R"({"cut_after": null})"));
+    EXPECT_EQ(RunToVerify(), 1);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
+    const std::vector<std::string> ranges = RangesFor(fileName);
+    EXPECT_GE(std::count(ranges.begin(), ranges.end(), "bytes=0-4194304"), 3);
+    for (const std::string& range : ranges) {
+        EXPECT_TRUE(range == "bytes=0-4194304" || range == "bytes=4194304-6000000") << range;
+    }
+}
+
+TEST_F(EngineTransfer, PauseHoldsTheTransferAndResumeContinuesTheSameRequest) {
+    TaskRecord& task = Prepare(L"pause", L"pause.bin", 3000000, 12);
+    ASSERT_TRUE(SetFaults(R"({"slow_bps": 1000000})"));
+    const uint64_t before = ThreadByteCounters::Instance().Total();
+    ASSERT_TRUE(PlanSegments(task));
+    CThreadPool::Instance().Start();
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return ThreadByteCounters::Instance().Total() > before; }, kLongWait));
+    CThreadPool::Instance().Pause();
+    Sleep(1500);  // held well beyond the 100 ms wait step
+    EXPECT_EQ(QueuedOfTask(), 0u) << "the held segment stays with its worker";
+    EXPECT_EQ(CSegmentTable::Instance().Progress(path), 0u);
+
+    ASSERT_TRUE(SetFaults(R"({"slow_bps": 0})"));
+    EXPECT_EQ(RunToVerify(), 1);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
+    EXPECT_EQ(RangesFor(fileName), (std::vector<std::string>{"bytes=0-3000000"}))
+        << "resumed on the same request";
+}
+
+TEST_F(EngineTransfer, SpeedLimitedReadsCompleteATinyLastSegment) {
+    // Limited reads are 1/4096 of the segment: 1,024 bytes, then 1 byte for
+    // the last segment of 1,000 bytes.
+    TaskRecord& task = Prepare(L"limited", L"limited.bin", kSegmentSize + 1000, 13);
+    CDownLoadConfig::Instance().speed.store(1024);
+    CDownLoadConfig::Instance().isLimit.store(1);
+    ASSERT_TRUE(PlanSegments(task));
+    EXPECT_EQ(RunToVerify(), 1);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
+}
+
+struct ProbeCase {
+    const char* what;
+    const char* faults;
+    bool known;
+};
+
+TEST_F(EngineTransfer, ProbeSizeReadsContentLength) {
+    const std::string data = RandomBytes(123457, 14);
+    const std::wstring url = PutCatalogFile(L"probe.bin", data);
+    const ProbeCase cases[] = {
+        {"plain", "{}", true},
+        {"no Content-Length", R"({"no_content_length": true})", false},
+        {"error status", R"({"file_status": 404})", false},
+    };
+    for (const ProbeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetService();
+        ASSERT_TRUE(SetFaults(c.faults));
+        EXPECT_EQ(CWebRequest::Instance().ProbeSize(url), c.known ? 123457u : 0u);
+    }
+    EXPECT_EQ(CWebRequest::Instance().ProbeSize(url + L".missing"), 0u);
+}
+
+TEST_F(EngineTransfer, PlanningProbesAnUnknownSize) {
+    TaskRecord& task = Prepare(L"probe", L"probeplan.bin", 5000000, 15);
+    task.size = 0;
+    ASSERT_TRUE(SetFaults(R"({"no_content_length": true})"));
+    const size_t queued = CThreadPool::Instance().QueueSize();
+    EXPECT_FALSE(PlanSegments(task));
+    EXPECT_EQ(CThreadPool::Instance().QueueSize(), queued) << "nothing queued";
+
+    ASSERT_TRUE(SetFaults(R"({"no_content_length": false})"));
+    ASSERT_TRUE(PlanSegments(task));
+    EXPECT_EQ(task.size, 5000000u);
+    EXPECT_EQ(RunToVerify(), 1);
+}
+
+}  // namespace
