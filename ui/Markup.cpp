@@ -13,6 +13,9 @@ namespace {
 const DWORD kMaxFileBytes = 4 * 1024 * 1024;
 const SIZE_T kMaxErrorMessage = 99;
 const SIZE_T kMaxErrorLocation = 49;
+// Layouts nest a handful of levels; a bound keeps hostile documents from
+// exhausting the stack of the recursive parser and builder.
+const ULONG kMaxDepth = 200;
 
 bool IsWhitespace(wchar_t ch) { return ch != 0 && ch <= L' '; }
 bool IsIdentifierChar(wchar_t ch) { return ch != 0 && (iswalnum(ch) || ch == L'_' || ch == L':'); }
@@ -336,10 +339,11 @@ bool CMarkup::Parse() {
     m_sErrorXML.clear();
     ReserveElement();  // record 0: "none" in every link
     LPWSTR p = m_pstrXML.get();
-    return ParseList(p, 0);
+    return ParseList(p, 0, 0);
 }
 
-bool CMarkup::ParseList(LPWSTR& p, ULONG parent) {
+bool CMarkup::ParseList(LPWSTR& p, ULONG parent, ULONG depth) {
+    if (depth > kMaxDepth) return Failed(L"Elements nested too deeply", p);
     ULONG previous = 0;
     for (;;) {
         SkipWhitespace(p);
@@ -386,7 +390,7 @@ bool CMarkup::ParseList(LPWSTR& p, ULONG parent) {
             if (*p == 0 && parent <= 1) return true;
             if (*p != L'<') return Failed(L"Expected end-tag start", p);
             if (p[1] != L'/') {
-                if (!ParseList(p, pos)) return false;
+                if (!ParseList(p, pos, depth + 1)) return false;
             }
             if (p[0] == L'<' && p[1] == L'/') {
                 *p = 0;

@@ -95,7 +95,7 @@ private:
     typedef XMLELEMENT tagXMLELEMENT;
 
     bool Parse();
-    bool ParseList(LPWSTR& p, ULONG parent);
+    bool ParseList(LPWSTR& p, ULONG parent, ULONG depth);
     ULONG ReserveElement();
     void SkipWhitespace(LPWSTR& p) const;
     void SkipWhitespace(LPCWSTR& p) const;

@@ -116,6 +116,15 @@ TEST_F(ImageSources, PackageEntriesThenPlainPaths) {
     EXPECT_NE(nullptr, fromPath);
 }
 
+TEST_F(ImageSources, SixDigitMaskLeavesTheCloseButtonUnchanged) {
+    ImagePtr plain(CRenderEngine::LoadImageW(L"close_normal.png", nullptr, 0));
+    ImagePtr masked(CRenderEngine::LoadImageW(L"close_normal.png", nullptr, 0x00FFFF));
+    ASSERT_NE(nullptr, plain);
+    ASSERT_NE(nullptr, masked);
+    EXPECT_EQ(Pixels(plain.get()), Pixels(masked.get()));
+    EXPECT_EQ(plain->alphaChannel, masked->alphaChannel);
+}
+
 TEST_F(ImageSources, ResourceNamesMustBeDecimal) {
     EXPECT_EQ(nullptr, CRenderEngine::LoadImageW(L"close.png", L"ZIP"));
     EXPECT_EQ(nullptr, CRenderEngine::LoadImageW(L"110", L"ZIP"));  // found, but not an image

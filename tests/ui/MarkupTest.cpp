@@ -257,6 +257,18 @@ TEST(MarkupEncoding, AnsiUsesTheSystemCodePage) {
     EXPECT_STREQ(L"提示", xml.GetRoot().GetAttributeValue(L"title"));
 }
 
+TEST(MarkupDocument, RefusesHostileNestingInsteadOfOverflowingTheStack) {
+    std::wstring deep;
+    for (int i = 0; i < 100000; ++i) deep += L"<A>";
+    CMarkup xml;
+    EXPECT_FALSE(xml.Load(deep.c_str()));
+    EXPECT_EQ(L"Elements nested too deeply", xml.GetLastErrorMessage());
+    std::wstring fine;
+    for (int i = 0; i < 150; ++i) fine += L"<A>";
+    for (int i = 0; i < 150; ++i) fine += L"</A>";
+    EXPECT_TRUE(xml.Load(fine.c_str()));
+}
+
 TEST(MarkupDocument, FailedLoadReleasesThePreviousDocument) {
     CMarkup xml(L"<Window/>");
     ASSERT_TRUE(xml.IsValid());
