@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "app/TextConv.h"
 #include "common/TestSupport.h"
 #include "service/DownLoadConfig.h"
+#include "service/JsonText.h"
 #include "service/RegistryStore.h"
 #include "service/StoreTestSupport.h"
 
@@ -437,6 +440,41 @@ TEST_F(DownLoadConfigTest, MoveTasksToFolderKeepsRecordsInPlace) {
     EXPECT_EQ(kTaskCurrent, a->status);
     EXPECT_EQ(L"F:\\new\\b.exe", config.Tasks().at(L"F:\\new\\b.exe").path);
     EXPECT_EQ(L"F:\\new\\", config.Folder());
+}
+
+// The check thread and the tick thread walk the records while the main
+// window's thread still adds records and moves them to a new folder.
+TEST_F(DownLoadConfigTest, OtherThreadsMeetTheMainThreadsChangesThroughTheLock) {
+    CDownLoadConfig config(drives_);
+    config.SetFolder(L"D:\\a\\");
+    for (int i = 0; i < 40; ++i) AddTask(config, L"D:\\a\\" + std::to_wstring(i), kTaskVerified);
+    std::atomic<bool> done{false};
+    std::thread other([&config, &done] {
+        std::wstring installer;
+        TaskRecord task;
+        for (int i = 0; !done.load() || i < 100; ++i) {
+            config.FindInstaller(installer);
+            config.UpdateOverallStatus();
+            config.NextTask(task);
+            if (i % 100 == 0) config.SaveDownloading();
+        }
+    });
+    for (int i = 0; i < 3000; ++i) {
+        std::wstring folder = (i / 100) % 2 ? L"D:\\b\\" : L"D:\\a\\";
+        if (i % 100 == 0) {
+            config.SetFolder(folder);
+            config.MoveTasksToFolder(folder);
+        }
+        std::wstring path = folder + L"new" + std::to_wstring(i);
+        config.TaskFor(path).path = path;
+    }
+    done = true;
+    other.join();
+    config.WriteFileInfo();
+    Json::Value stored;
+    ASSERT_TRUE(ParseJson(WideToAnsi(Stored(L"fileInfo")), stored));
+    EXPECT_EQ(config.Tasks().size(), stored["file"].size());
+    EXPECT_EQ(3040u, config.Tasks().size());
 }
 
 }  // namespace
