@@ -109,15 +109,17 @@ TEST_F(StatReporterTest, EventsQueuedTogetherAreSentInQueueOrderInOneRun) {
 }
 
 TEST_F(StatReporterTest, EventQueuedWhileTheJobRunsGoesOutInTheSameRun) {
-    ASSERT_TRUE(gsprobe::SetFaults("{\"form_delay_ms\": 400}"));
+    ASSERT_TRUE(gsprobe::SetFaults("{\"hold_forms\": true}"));
     ReportEvent(L"tool_startup");
     std::thread job([] { DrainStatQueue(); });
-    // The service has the first post (it logs on arrival, then delays its answer).
-    bool first = testsupport::WaitFor([] { return gsprobe::Requests(kStatPath).size() == 1; }, 10000);
+    // The first post has reached the service, which holds its answer.
+    bool first = testsupport::WaitFor([] { return gsprobe::Requests(kStatPath).size() == 1; }, 20000);
     ReportEvent(L"tool_firstrun");
+    EXPECT_TRUE(gsprobe::Request(L"POST", L"/_control/release", "", nullptr));
     job.join();
     ASSERT_TRUE(first);
     EXPECT_EQ((std::vector<std::string>{"tool_startup", "tool_firstrun"}), ActionsOf(gsprobe::Stats()));
+    EXPECT_EQ(0u, CStatQueue::Instance().Count());
 }
 
 TEST_F(StatReporterTest, ClearingAtExitDropsQueuedEventsUnsent) {

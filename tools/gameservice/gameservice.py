@@ -54,6 +54,7 @@ FAULT_DEFAULTS = {
     "reply_piece_delay_ms": 0,    # pause between those pieces
     "reply_chunked": False,       # form replies sent with chunked transfer encoding
     "form_delay_ms": 0,           # pause before a form reply
+    "hold_forms": False,          # form replies wait for POST /_control/release (30 s at most)
     "no_range": False,            # a Range request answered 200 with the whole file
     "cut_after": None,            # file bodies cut (connection closed) after N bytes
     "corrupt": None,              # true or list of file offsets whose bytes are flipped
@@ -118,6 +119,8 @@ class ServiceState:
         self.port = 0
         self.offline_until = 0.0
         self.restart = threading.Event()
+        self.released = threading.Event()
+        self.released.set()
 
     def fault(self, name):
         with self.lock:
@@ -125,6 +128,8 @@ class ServiceState:
 
     def set_faults(self, changes):
         with self.lock:
+            if changes.get("hold_forms"):
+                self.released.clear()
             for k, v in changes.items():
                 if v is None:
                     self.faults[k] = FAULT_DEFAULTS.get(k)
@@ -137,6 +142,7 @@ class ServiceState:
             self.faults = dict(FAULT_DEFAULTS)
             self.events = []
             self.requests = []
+        self.released.set()
 
     def log_request(self, entry):
         with self.lock:
@@ -312,6 +318,8 @@ class Handler(BaseHTTPRequestHandler):
         f = self.state.fault
         if f("form_delay_ms"):
             time.sleep(f("form_delay_ms") / 1000.0)
+        if f("hold_forms"):
+            self.state.released.wait(30)
         if f("refuse"):
             self.send_bytes(int(f("refuse_status") or 500), b"refused\n", "text/plain")
             return
@@ -494,6 +502,9 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_json(200, dict(st.faults))
         elif what == "reset" and self.command == "POST":
             st.reset()
+            self.send_json(200, {"ok": True})
+        elif what == "release" and self.command == "POST":
+            st.released.set()
             self.send_json(200, {"ok": True})
         elif what == "stats":
             with st.lock:
