@@ -1,0 +1,15 @@
+#pragma once
+// Size and position rules of the message box and the tray menu, free of
+// window calls. (The main window's placement arithmetic lives with the main
+// window; the tray menu keeps its own rule here so that this layer does not
+// depend on the application layer above it.)
+#include <windows.h>
+
+// Width of the message box for a message measured `measuredWidth` pixels
+// wide: never narrower than 350, or 420 when the right button shows.
+int MsgBoxWidth(int measuredWidth, bool hasRightButton);
+
+// Top-left corner of a menu of size `menu` for the pointer at `cursor`: at the
+// pointer, or ending 5 pixels left of it when it would pass the work area's
+// right edge; always 10 pixels above the pointer.
+POINT TrayMenuOrigin(POINT cursor, SIZE menu, const RECT& workArea);
