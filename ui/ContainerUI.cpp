@@ -11,8 +11,12 @@ namespace SkinUI {
 CContainerUI::CContainerUI() = default;
 
 CContainerUI::~CContainerUI() {
-    m_bDelayedDestroy = false;
-    RemoveAll();
+    // Children go with their container, at once and without asking for a
+    // new layout of a tree that is going away.
+    std::vector<CControlUI*> items;
+    items.swap(m_items);
+    if (m_bAutoDestroy)
+        for (CControlUI* child : items) delete child;
 }
 
 LPCWSTR CContainerUI::GetClass() const { return L"ContainerUI"; }

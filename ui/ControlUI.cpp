@@ -159,7 +159,10 @@ RECT CControlUI::GetPadding() const { return m_rcPadding; }
 
 void CControlUI::SetPadding(RECT rc) {
     m_rcPadding = rc;
-    NeedParentUpdate();
+    if (!m_bFloat)
+        NeedParentUpdate();
+    else
+        NeedUpdate();
 }
 
 SIZE CControlUI::GetFixedXY() const { return m_cXY; }

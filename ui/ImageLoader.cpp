@@ -81,7 +81,7 @@ bool ReadFromResource(const std::wstring& name, LPCWSTR type, std::vector<unsign
 TImageInfo* CRenderEngine::LoadImageW(const std::wstring& name, LPCWSTR type, DWORD mask) {
     std::vector<unsigned char> bytes;
     if (type && *type) {
-        ReadFromResource(name, type, bytes);
+        if (!ReadFromResource(name, type, bytes)) return nullptr;
     } else if (CPaintManagerUI::GetResourceZip().empty()) {
         ReadFileBytes(CPaintManagerUI::GetResourcePath() + name, bytes);
     } else {
