@@ -203,6 +203,9 @@ ReplyOutcome MergeAddressReply(CDownLoadConfig& config, const std::string& body,
     if (!ParseJson(body, root) || !IsAcceptedReply(root, entries)) return ReplyOutcome::kRefused;
     if (!entries.empty() && !SignatureMatches(root, *entries.front(), tick))
         return ReplyOutcome::kSignMismatch;
+    // Files found complete start the check thread, which may write the
+    // documents while later entries are still being merged.
+    CDownLoadConfig::ScopedLock hold(config);
     StoreGameFields(config, root);
     for (const Json::Value* entry : entries) MergeEntry(config, *entry);
     return ReplyOutcome::kMerged;

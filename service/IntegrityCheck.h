@@ -6,7 +6,9 @@
 
 class IIntegrityCheck {
 public:
-    // Queues a task's final path for the digest check; returns at once.
+    // Queues a task's final path for the digest check; returns at once. The
+    // task record's lock may be held by the caller: never wait here for
+    // anything that takes it.
     virtual void Enqueue(const std::wstring& finalPath) = 0;
 
 protected:
