@@ -139,6 +139,7 @@ TEST_F(StatReporterTest, RefusedPostLosesItsEventWithoutRetry) {
     ASSERT_TRUE(gsprobe::SetFaults("{\"refuse\": false}"));
     DrainStatQueue();
     EXPECT_EQ(1u, gsprobe::Requests(kStatPath).size());
+    EXPECT_EQ(0u, gsprobe::Stats().size());
 }
 
 TEST_F(StatReporterTest, ProducersOnManyThreadsLoseNothing) {

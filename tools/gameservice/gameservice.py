@@ -297,7 +297,8 @@ class Handler(BaseHTTPRequestHandler):
             elif path == ADDRESS_PATH:
                 self.form_reply(self.address_reply(self.form_pairs(url, body)))
             elif path == STAT_PATH:
-                self.state.record_event(self.form_pairs(url, body))
+                if not self.state.fault("refuse"):  # a refused event was never received
+                    self.state.record_event(self.form_pairs(url, body))
                 self.form_reply(b'{"status":"1"}')
             elif path in (SLIDES_PATH, SLIDES_PATH.rstrip("/")):
                 self.send_bytes(200, SLIDES_PAGE.encode("utf-8"), "text/html; charset=utf-8")
