@@ -88,6 +88,12 @@ def reply_sign(timestamp, entry):
     parts = [timestamp, SIGNING_KEY] + [text(entry.get(k, "")) for k in
                                         ("fileName", "address", "md5", "fileSize")]
     joined = b"".join(sorted(p.encode("utf-8") for p in parts))
+    # The program reads the joined UTF-8 text as its ANSI code page (936)
+    # and re-encodes it as UTF-8 before hashing; sign what it will compute.
+    try:
+        joined = joined.decode("cp936").encode("utf-8")
+    except UnicodeDecodeError:
+        pass
     return hashlib.sha1(joined).hexdigest()
 
 

@@ -99,6 +99,15 @@ class GameServiceTest(unittest.TestCase):
                                             first["md5"], first["fileSize"]])
         self.assertEqual(hashlib.sha1(b"".join(parts)).hexdigest(), reply["sign"])
 
+    def test_sign_of_a_chinese_name_matches_the_programs_reencoding(self):
+        self.write("云垣.exe", b"x")
+        reply = json.loads(self.address(timestamp="7")[1])
+        first = reply["data"][0]
+        parts = sorted(p.encode() for p in ["7", KEY, first["fileName"], first["address"],
+                                            first["md5"], first["fileSize"]])
+        joined = b"".join(parts).decode("cp936").encode("utf-8")
+        self.assertEqual(hashlib.sha1(joined).hexdigest(), reply["sign"])
+
     def test_bad_token_is_refused_and_two_exes_give_no_setup_name(self):
         self.write("a.exe", b"1")
         self.write("b.exe", b"2")
