@@ -57,6 +57,12 @@ public:
 
     void PaintStatusImage(HDC hDC) override;
     void PaintText(HDC hDC) override;
+    // The native box while the control is being edited, else null.
+    HWND GetNativeWindow() const;
+
+protected:
+    // Creates the native box over the control unless it is open already.
+    void OpenNativeBox();
 
 protected:
     CEditWnd* m_pWindow = nullptr;

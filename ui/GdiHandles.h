@@ -95,6 +95,11 @@ public:
         hadClip_ = GetClipRgn(dc_, saved_.Get()) == 1;
     }
     ~ClipGuard() { SelectClipRgn(dc_, hadClip_ ? saved_.Get() : nullptr); }
+    // The clip found at construction, narrowed to rc.
+    void Narrow(const RECT& rc) {
+        SelectClipRgn(dc_, hadClip_ ? saved_.Get() : nullptr);
+        IntersectClipRect(dc_, rc.left, rc.top, rc.right, rc.bottom);
+    }
     ClipGuard(const ClipGuard&) = delete;
     ClipGuard& operator=(const ClipGuard&) = delete;
 

@@ -188,6 +188,16 @@ private:
     void ReapWindowSide(CControlUI* control);
     static void ReleaseSharedDrawingObjects();
     void MapNames(CControlUI* control);
+    // Window side: painting and input routing.
+    bool OnPaint();
+    void UpdateLayout();
+    void PaintInto(HDC target, const RECT& rcPaint);
+    void DeliverAsyncNotifications();
+    void OnMouseMove(WPARAM wParam, LPARAM lParam);
+    void OnMouseLeave();
+    void OnButtonDown(int type, WPARAM wParam, LPARAM lParam);
+    void OnButtonUp(WPARAM wParam, LPARAM lParam);
+    bool ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
     // Resource side.
     CControlUI* m_pRoot = nullptr;

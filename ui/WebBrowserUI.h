@@ -76,6 +76,8 @@ public:
     // The control's own dispatch interface, handed to pages as their
     // external object.
     IDispatch* GetDispatch();
+    // The browser's own window while it exists, else null.
+    HWND GetBrowserWindow() const;
 
     void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
     void SetPos(RECT rc) override;
@@ -86,6 +88,8 @@ public:
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
 
 protected:
+    // The in-place site, created on first use.
+    CWebBrowserHost* Host();
     std::wstring m_sHomePage;
     bool m_bAutoNavi = false;
     CWebBrowserEventHandler* m_pWebBrowserEventHandler = nullptr;

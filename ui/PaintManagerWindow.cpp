@@ -1,0 +1,739 @@
+// The window side of the paint manager: painting into an off-screen bitmap,
+// input routing to controls, focus, timers, notifications and the message
+// loop with its pre-message filters.
+#include <windowsx.h>
+#include <olectl.h>
+
+#include <algorithm>
+
+#include "ui/ControlUI.h"
+#include "ui/GdiHandles.h"
+#include "ui/PaintManagerUI.h"
+
+namespace SkinUI {
+
+std::vector<CPaintManagerUI*> CPaintManagerUI::m_aPreMessages;
+
+namespace {
+
+const UINT kDelayedCleanupMessage = WM_APP + 1;
+
+// Reflected messages: notifications of native child windows sent back to
+// the child so that it can answer them itself (colours, edit changes).
+const UINT kReflectBase = OCM__BASE;
+
+TEventUI MakeEvent(int type, CControlUI* sender, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0) {
+    TEventUI e;
+    e.Type = type;
+    e.pSender = sender;
+    e.dwTimestamp = ::GetTickCount();
+    e.ptMouse = pt;
+    e.wParam = wParam;
+    e.lParam = lParam;
+    return e;
+}
+
+POINT LParamPoint(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+CControlUI* CALLBACK FindControlFromPoint(CControlUI* control, LPVOID data) {
+    const POINT* pt = static_cast<const POINT*>(data);
+    RECT rc = control->GetPos();
+    return ::PtInRect(&rc, *pt) ? control : nullptr;
+}
+
+CControlUI* CALLBACK CollectTabStop(CControlUI* control, LPVOID data) {
+    auto* list = static_cast<std::vector<CControlUI*>*>(data);
+    if ((control->GetControlFlags() & UIFLAG_TABSTOP) && control->IsKeyboardEnabled()) list->push_back(control);
+    return nullptr;
+}
+
+CControlUI* CALLBACK CollectUpdateNeeded(CControlUI* control, LPVOID data) {
+    if (control->IsUpdateNeeded()) static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Attaching ----
+
+void CPaintManagerUI::Init(HWND hWnd, LPCWSTR name) {
+    if (m_hWndPaint != hWnd) RemoveAllTimers();
+    m_hWndPaint = hWnd;
+    if (name) m_sName = name;
+    if (m_hDcPaint == nullptr && hWnd) m_hDcPaint = ::GetDC(hWnd);
+    if (std::find(m_aPreMessages.begin(), m_aPreMessages.end(), this) == m_aPreMessages.end())
+        m_aPreMessages.push_back(this);
+}
+
+SIZE CPaintManagerUI::GetClientSize() const {
+    RECT rc = {0, 0, 0, 0};
+    if (m_hWndPaint) ::GetClientRect(m_hWndPaint, &rc);
+    return {rc.right - rc.left, rc.bottom - rc.top};
+}
+
+bool CPaintManagerUI::AttachDialog(CControlUI* control) {
+    SetFocus(nullptr);
+    m_pEventKey = m_pEventHover = m_pEventClick = nullptr;
+    if (m_pRoot) AddDelayedCleanup(m_pRoot);
+    m_pRoot = control;
+    m_bUpdateNeeded = true;
+    m_bFirstLayout = true;
+    m_bFocusNeeded = true;
+    return InitControls(control);
+}
+
+void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
+    if (!control) return;
+    control->SetManager(this, nullptr, false);
+    m_aDelayedCleanup.push_back(control);
+    if (m_hWndPaint && ::IsWindow(m_hWndPaint))
+        ::PostMessageW(m_hWndPaint, kDelayedCleanupMessage, 0, 0);
+}
+
+void CPaintManagerUI::TermWindowSide() {
+    m_aPreMessages.erase(std::remove(m_aPreMessages.begin(), m_aPreMessages.end(), this), m_aPreMessages.end());
+    RemoveAllTimers();
+    for (CControlUI* control : m_aDelayedCleanup) delete control;
+    m_aDelayedCleanup.clear();
+    for (TNotifyUI* msg : m_aAsyncNotify) delete msg;
+    m_aAsyncNotify.clear();
+    m_mOptionGroup.clear();
+    if (m_hDcOffscreen) ::DeleteDC(m_hDcOffscreen);
+    if (m_hDcBackground) ::DeleteDC(m_hDcBackground);
+    if (m_hbmpOffscreen) ::DeleteObject(m_hbmpOffscreen);
+    if (m_hbmpBackground) ::DeleteObject(m_hbmpBackground);
+    m_hDcOffscreen = m_hDcBackground = nullptr;
+    m_hbmpOffscreen = m_hbmpBackground = nullptr;
+    if (m_hDcPaint) ::ReleaseDC(m_hWndPaint, m_hDcPaint);
+    m_hDcPaint = nullptr;
+    m_pFocus = m_pEventHover = m_pEventClick = m_pEventKey = nullptr;
+}
+
+void CPaintManagerUI::ReapWindowSide(CControlUI* control) {
+    if (!control) return;
+    // Forgetting the root drops every reference into the tree.
+    bool all = control == m_pRoot;
+    if (all || control == m_pFocus) m_pFocus = nullptr;
+    if (all || control == m_pEventHover) m_pEventHover = nullptr;
+    if (all || control == m_pEventClick) m_pEventClick = nullptr;
+    if (all || control == m_pEventKey) m_pEventKey = nullptr;
+    if (all) {
+        RemoveAllTimers();
+    } else {
+        KillTimer(control);
+    }
+    auto queued = std::remove_if(m_aAsyncNotify.begin(), m_aAsyncNotify.end(), [&](TNotifyUI* msg) {
+        if (!all && msg->pSender != control) return false;
+        delete msg;
+        return true;
+    });
+    m_aAsyncNotify.erase(queued, m_aAsyncNotify.end());
+    for (auto& group : m_mOptionGroup) {
+        auto& members = group.second;
+        members.erase(std::remove(members.begin(), members.end(), control), members.end());
+    }
+}
+
+void CPaintManagerUI::ReleaseSharedDrawingObjects() {}
+
+// ---- Updating and painting ----
+
+void CPaintManagerUI::NeedUpdate() { m_bUpdateNeeded = true; }
+
+void CPaintManagerUI::Invalidate() {
+    if (m_hWndPaint) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+}
+
+void CPaintManagerUI::Invalidate(RECT& rc) {
+    if (m_hWndPaint) ::InvalidateRect(m_hWndPaint, &rc, FALSE);
+}
+
+void CPaintManagerUI::SetTransparent(int opacity) {
+    m_nOpacity = std::min(255, std::max(0, opacity));
+    if (!m_hWndPaint) return;
+    LONG ex = ::GetWindowLongW(m_hWndPaint, GWL_EXSTYLE);
+    if (opacity >= 0 && opacity <= 255) {
+        ::SetWindowLongW(m_hWndPaint, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+        ::SetLayeredWindowAttributes(m_hWndPaint, 0, static_cast<BYTE>(opacity), LWA_ALPHA);
+    } else {
+        ::SetWindowLongW(m_hWndPaint, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+    }
+}
+
+void CPaintManagerUI::SetBackgroundTransparent(bool transparent) { m_bAlphaBackground = transparent; }
+
+namespace {
+
+// A 32-bit off-screen surface selected into its own memory DC.
+bool MakeSurface(HDC compatible, int cx, int cy, HDC* dc, HBITMAP* bmp) {
+    *dc = ::CreateCompatibleDC(compatible);
+    *bmp = CreateDib32(compatible, cx, cy, nullptr);
+    if (!*dc || !*bmp) return false;
+    ::SelectObject(*dc, *bmp);
+    return true;
+}
+
+}  // namespace
+
+// Lays the tree out when it asked for it; true when the first layout ran.
+static void LayOut(CControlUI* root, HWND hwnd, bool fullPass) {
+    RECT client = {};
+    ::GetClientRect(hwnd, &client);
+    if (fullPass) {
+        root->SetPos(client);
+        return;
+    }
+    std::vector<CControlUI*> pending;
+    root->FindControl(CollectUpdateNeeded, &pending, UIFIND_VISIBLE | UIFIND_ME_FIRST);
+    for (CControlUI* control : pending) control->SetPos(control->GetPos());
+}
+
+void CPaintManagerUI::PaintInto(HDC target, const RECT& rcPaint) {
+    RECT client = {};
+    ::GetClientRect(m_hWndPaint, &client);
+    int cx = client.right - client.left, cy = client.bottom - client.top;
+    if (cx <= 0 || cy <= 0) return;
+    if (!m_hDcOffscreen && !MakeSurface(m_hDcPaint, cx, cy, &m_hDcOffscreen, &m_hbmpOffscreen)) return;
+    if (m_bAlphaBackground && !m_hDcBackground) {
+        // The window's content found at the first paint stays the background.
+        if (MakeSurface(m_hDcPaint, cx, cy, &m_hDcBackground, &m_hbmpBackground))
+            ::BitBlt(m_hDcBackground, 0, 0, cx, cy, target, 0, 0, SRCCOPY);
+    }
+    int saved = ::SaveDC(m_hDcOffscreen);
+    ::IntersectClipRect(m_hDcOffscreen, rcPaint.left, rcPaint.top, rcPaint.right, rcPaint.bottom);
+    if (m_bAlphaBackground && m_hDcBackground)
+        ::BitBlt(m_hDcOffscreen, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left,
+                 rcPaint.bottom - rcPaint.top, m_hDcBackground, rcPaint.left, rcPaint.top, SRCCOPY);
+    m_pRoot->DoPaint(m_hDcOffscreen, rcPaint);
+    ::RestoreDC(m_hDcOffscreen, saved);
+    ::BitBlt(target, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
+             m_hDcOffscreen, rcPaint.left, rcPaint.top, SRCCOPY);
+}
+
+void CPaintManagerUI::UpdateLayout() {
+    if (!m_bUpdateNeeded || !m_pRoot) return;
+    m_bUpdateNeeded = false;
+    RECT client = {};
+    ::GetClientRect(m_hWndPaint, &client);
+    if (::IsRectEmpty(&client)) return;
+    bool full = m_pRoot->IsUpdateNeeded();
+    LayOut(m_pRoot, m_hWndPaint, full);
+    if (full) {
+        // A new size needs new buffers (the background is kept).
+        if (m_hDcOffscreen) ::DeleteDC(m_hDcOffscreen);
+        if (m_hbmpOffscreen) ::DeleteObject(m_hbmpOffscreen);
+        m_hDcOffscreen = nullptr;
+        m_hbmpOffscreen = nullptr;
+    }
+    if (m_bFirstLayout) {
+        m_bFirstLayout = false;
+        SendNotify(m_pRoot, L"windowinit", 0, 0, false);
+    }
+}
+
+bool CPaintManagerUI::OnPaint() {
+    RECT rcPaint = {};
+    if (!::GetUpdateRect(m_hWndPaint, &rcPaint, FALSE)) return true;
+    if (!m_pRoot) {
+        PAINTSTRUCT ps;
+        ::BeginPaint(m_hWndPaint, &ps);
+        ::EndPaint(m_hWndPaint, &ps);
+        return true;
+    }
+    UpdateLayout();
+    if (m_bFocusNeeded) SetNextTabControl();
+    PAINTSTRUCT ps;
+    ::BeginPaint(m_hWndPaint, &ps);
+    if (m_bOffscreenPaint)
+        PaintInto(ps.hdc, ps.rcPaint);
+    else
+        m_pRoot->DoPaint(ps.hdc, ps.rcPaint);
+    ::EndPaint(m_hWndPaint, &ps);
+    if (m_bUpdateNeeded) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+    return true;
+}
+
+// ---- Focus ----
+
+void CPaintManagerUI::SetFocus(CControlUI* control) {
+    HWND focusWnd = ::GetFocus();
+    if (m_hWndPaint && focusWnd != m_hWndPaint && control != m_pFocus) ::SetFocus(m_hWndPaint);
+    if (control == m_pFocus) return;
+    if (m_pFocus) {
+        TEventUI e = MakeEvent(UIEVENT_KILLFOCUS, control, m_ptLastMousePos);
+        CControlUI* old = m_pFocus;
+        m_pFocus = nullptr;
+        old->Event(e);
+        SendNotify(old, L"killfocus");
+    }
+    if (!control || control->GetManager() != this || !control->IsVisible() || !control->IsEnabled()) return;
+    m_pFocus = control;
+    TEventUI e = MakeEvent(UIEVENT_SETFOCUS, control, m_ptLastMousePos);
+    control->Event(e);
+    SendNotify(control, L"setfocus");
+}
+
+void CPaintManagerUI::SetFocusNeeded(CControlUI* control) {
+    if (m_hWndPaint) ::SetFocus(m_hWndPaint);
+    if (!control) return;
+    SetFocus(control);
+    m_bFocusNeeded = false;
+}
+
+bool CPaintManagerUI::SetNextTabControl(bool forward) {
+    m_bFocusNeeded = false;
+    if (!m_pRoot) return false;
+    std::vector<CControlUI*> stops;
+    m_pRoot->FindControl(CollectTabStop, &stops, UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
+    if (stops.empty()) return false;
+    auto it = std::find(stops.begin(), stops.end(), m_pFocus);
+    CControlUI* next = nullptr;
+    if (it == stops.end())
+        next = forward ? stops.front() : stops.back();
+    else if (forward)
+        next = (it + 1 == stops.end()) ? stops.front() : *(it + 1);
+    else
+        next = (it == stops.begin()) ? stops.back() : *(it - 1);
+    SetFocus(next);
+    return true;
+}
+
+// ---- Timers ----
+
+bool CPaintManagerUI::SetTimer(CControlUI* control, UINT timerId, UINT elapse) {
+    if (!control || !m_hWndPaint) return false;
+    for (TTimerInfo* t : m_aTimers) {
+        if (t->pSender == control && t->hWnd == m_hWndPaint && t->nLocalID == timerId) {
+            if (!t->bKilled) return false;
+            if (!::SetTimer(m_hWndPaint, t->uWinTimer, elapse, nullptr)) return false;
+            t->bKilled = false;
+            return true;
+        }
+    }
+    m_uTimerID = (m_uTimerID + 1) % 0xFF;
+    if (!::SetTimer(m_hWndPaint, m_uTimerID, elapse, nullptr)) return false;
+    auto* t = new TTimerInfo;
+    t->pSender = control;
+    t->nLocalID = timerId;
+    t->hWnd = m_hWndPaint;
+    t->uWinTimer = m_uTimerID;
+    m_aTimers.push_back(t);
+    return true;
+}
+
+bool CPaintManagerUI::KillTimer(CControlUI* control, UINT timerId) {
+    for (TTimerInfo* t : m_aTimers) {
+        if (t->pSender == control && t->hWnd == m_hWndPaint && t->nLocalID == timerId) {
+            if (!t->bKilled) {
+                if (::IsWindow(m_hWndPaint)) ::KillTimer(t->hWnd, t->uWinTimer);
+                t->bKilled = true;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPaintManagerUI::KillTimer(CControlUI* control) {
+    auto it = std::remove_if(m_aTimers.begin(), m_aTimers.end(), [&](TTimerInfo* t) {
+        if (t->pSender != control || t->hWnd != m_hWndPaint) return false;
+        if (!t->bKilled && ::IsWindow(t->hWnd)) ::KillTimer(t->hWnd, t->uWinTimer);
+        delete t;
+        return true;
+    });
+    m_aTimers.erase(it, m_aTimers.end());
+}
+
+void CPaintManagerUI::RemoveAllTimers() {
+    for (TTimerInfo* t : m_aTimers) {
+        if (!t->bKilled && ::IsWindow(t->hWnd)) ::KillTimer(t->hWnd, t->uWinTimer);
+        delete t;
+    }
+    m_aTimers.clear();
+}
+
+// ---- Capture, groups, listeners ----
+
+void CPaintManagerUI::SetCapture() {
+    ::SetCapture(m_hWndPaint);
+    m_bMouseCapture = true;
+}
+
+void CPaintManagerUI::ReleaseCapture() {
+    ::ReleaseCapture();
+    m_bMouseCapture = false;
+}
+
+bool CPaintManagerUI::AddOptionGroup(LPCWSTR group, CControlUI* control) {
+    auto& members = m_mOptionGroup[group];
+    if (std::find(members.begin(), members.end(), control) != members.end()) return false;
+    members.push_back(control);
+    return true;
+}
+
+std::vector<CControlUI*>* CPaintManagerUI::GetOptionGroup(LPCWSTR group) {
+    auto it = m_mOptionGroup.find(group);
+    return it == m_mOptionGroup.end() ? nullptr : &it->second;
+}
+
+void CPaintManagerUI::RemoveOptionGroup(LPCWSTR group, CControlUI* control) {
+    auto it = m_mOptionGroup.find(group);
+    if (it == m_mOptionGroup.end()) return;
+    auto& members = it->second;
+    members.erase(std::remove(members.begin(), members.end(), control), members.end());
+    if (members.empty()) m_mOptionGroup.erase(it);
+}
+
+void CPaintManagerUI::RemoveAllOptionGroups() { m_mOptionGroup.clear(); }
+
+namespace {
+template <class T>
+bool AddUnique(std::vector<T*>& list, T* item) {
+    if (!item || std::find(list.begin(), list.end(), item) != list.end()) return false;
+    list.push_back(item);
+    return true;
+}
+template <class T>
+bool RemoveItem(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+}  // namespace
+
+bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) { return AddUnique(m_aNotifiers, notifier); }
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) { return RemoveItem(m_aNotifiers, notifier); }
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) { return AddUnique(m_aPreMessageFilters, filter); }
+bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
+    return RemoveItem(m_aPreMessageFilters, filter);
+}
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) { return AddUnique(m_aMessageFilters, filter); }
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) { return RemoveItem(m_aMessageFilters, filter); }
+
+// ---- Notifications ----
+
+void CPaintManagerUI::SendNotify(CControlUI* control, LPCWSTR type, WPARAM wParam, LPARAM lParam, bool async) {
+    TNotifyUI msg;
+    msg.pSender = control;
+    msg.sType = type;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    SendNotify(msg, async);
+}
+
+void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
+    if (msg.pSender && msg.pSender->GetManager() != this) return;
+    msg.ptMouse = m_ptLastMousePos;
+    msg.dwTimestamp = ::GetTickCount();
+    if (msg.pSender) msg.sVirtualWnd = msg.pSender->GetVirtualWnd();
+    if (async) {
+        m_aAsyncNotify.push_back(new TNotifyUI(msg));
+        return;
+    }
+    if (msg.pSender) {
+        // Copies: a listener may add or remove listeners.
+        auto listeners = msg.pSender->OnNotify;
+        for (auto& listener : listeners)
+            if (!listener(msg)) break;
+    }
+    std::vector<INotifyUI*> notifiers = m_aNotifiers;
+    for (INotifyUI* notifier : notifiers)
+        if (std::find(m_aNotifiers.begin(), m_aNotifiers.end(), notifier) != m_aNotifiers.end())
+            notifier->Notify(msg);
+}
+
+void CPaintManagerUI::DeliverAsyncNotifications() {
+    while (!m_aAsyncNotify.empty()) {
+        TNotifyUI* msg = m_aAsyncNotify.front();
+        m_aAsyncNotify.erase(m_aAsyncNotify.begin());
+        if (msg->pSender) {
+            auto listeners = msg->pSender->OnNotify;
+            for (auto& listener : listeners)
+                if (!listener(*msg)) break;
+        }
+        std::vector<INotifyUI*> notifiers = m_aNotifiers;
+        for (INotifyUI* notifier : notifiers) notifier->Notify(*msg);
+        delete msg;
+    }
+}
+
+// ---- Lookup ----
+
+CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
+    if (!m_pRoot) return nullptr;
+    return m_pRoot->FindControl(FindControlFromPoint, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
+}
+
+// ---- Messages ----
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    std::vector<IMessageFilterUI*> filters = m_aPreMessageFilters;
+    for (IMessageFilterUI* filter : filters) {
+        bool handled = false;
+        LRESULT res = filter->MessageHandler(uMsg, wParam, lParam, handled);
+        if (handled) {
+            lRes = res;
+            return true;
+        }
+    }
+    if (uMsg == WM_KEYDOWN && wParam == VK_TAB && m_pRoot) {
+        SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
+        return true;
+    }
+    return false;
+}
+
+bool CPaintManagerUI::TranslateMessage(const LPMSG msg) {
+    bool child = (::GetWindowLongW(msg->hwnd, GWL_STYLE) & WS_CHILD) != 0;
+    std::vector<CPaintManagerUI*> managers = m_aPreMessages;
+    for (CPaintManagerUI* pm : managers) {
+        if (std::find(m_aPreMessages.begin(), m_aPreMessages.end(), pm) == m_aPreMessages.end()) continue;
+        bool mine = msg->hwnd == pm->m_hWndPaint;
+        // A child window's messages belong to the manager of a window above it.
+        for (HWND up = child ? ::GetParent(msg->hwnd) : nullptr; up && !mine; up = ::GetParent(up))
+            mine = up == pm->m_hWndPaint;
+        if (!mine) continue;
+        LRESULT res = 0;
+        return pm->PreMessageHandler(msg->message, msg->wParam, msg->lParam, res);
+    }
+    return false;
+}
+
+void CPaintManagerUI::MessageLoop() {
+    MSG msg = {};
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!TranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+}
+
+void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
+    if (!m_bMouseTracking) {
+        TRACKMOUSEEVENT tme = {};
+        tme.cbSize = sizeof(tme);
+        tme.dwFlags = TME_HOVER | TME_LEAVE;
+        tme.hwndTrack = m_hWndPaint;
+        tme.dwHoverTime = 400;
+        ::TrackMouseEvent(&tme);
+        m_bMouseTracking = true;
+    }
+    POINT pt = LParamPoint(lParam);
+    m_ptLastMousePos = pt;
+    CControlUI* hover = FindControl(pt);
+    if (hover && hover->GetManager() != this) return;
+    if (hover != m_pEventHover && m_pEventHover) {
+        TEventUI e = MakeEvent(UIEVENT_MOUSELEAVE, hover, pt, wParam, lParam);
+        CControlUI* old = m_pEventHover;
+        m_pEventHover = nullptr;
+        old->Event(e);
+    }
+    if (hover != m_pEventHover && hover) {
+        TEventUI e = MakeEvent(UIEVENT_MOUSEENTER, hover, pt, wParam, lParam);
+        m_pEventHover = hover;
+        hover->Event(e);
+    }
+    CControlUI* target = m_pEventClick ? m_pEventClick : hover;
+    if (target) {
+        TEventUI e = MakeEvent(UIEVENT_MOUSEMOVE, target, pt, wParam, lParam);
+        e.wKeyState = static_cast<WORD>(wParam);
+        target->Event(e);
+    }
+}
+
+void CPaintManagerUI::OnMouseLeave() {
+    m_bMouseTracking = false;
+    if (m_pEventClick) return;  // the pushed control keeps the mouse until release
+    if (CControlUI* old = m_pEventHover) {
+        m_pEventHover = nullptr;
+        TEventUI e = MakeEvent(UIEVENT_MOUSELEAVE, old, m_ptLastMousePos);
+        old->Event(e);
+    }
+}
+
+void CPaintManagerUI::OnButtonDown(int type, WPARAM wParam, LPARAM lParam) {
+    ::SetFocus(m_hWndPaint);
+    POINT pt = LParamPoint(lParam);
+    m_ptLastMousePos = pt;
+    CControlUI* control = FindControl(pt);
+    if (!control || control->GetManager() != this) return;
+    m_pEventClick = control;
+    control->SetFocus();
+    SetCapture();
+    TEventUI e = MakeEvent(type, control, pt, wParam, lParam);
+    e.wKeyState = static_cast<WORD>(wParam);
+    control->Event(e);
+}
+
+void CPaintManagerUI::OnButtonUp(WPARAM wParam, LPARAM lParam) {
+    POINT pt = LParamPoint(lParam);
+    m_ptLastMousePos = pt;
+    if (!m_pEventClick) return;
+    ReleaseCapture();
+    CControlUI* pushed = m_pEventClick;
+    m_pEventClick = nullptr;
+    TEventUI e = MakeEvent(UIEVENT_BUTTONUP, pushed, pt, wParam, lParam);
+    e.wKeyState = static_cast<WORD>(wParam);
+    pushed->Event(e);
+}
+
+bool CPaintManagerUI::ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    HWND child = uMsg == WM_NOTIFY ? reinterpret_cast<LPNMHDR>(lParam)->hwndFrom : reinterpret_cast<HWND>(lParam);
+    if (!child || !::IsWindow(child) || child == m_hWndPaint) return false;
+    lRes = ::SendMessageW(child, kReflectBase + uMsg, wParam, lParam);
+    return true;
+}
+
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    if (!m_hWndPaint) return false;
+    DeliverAsyncNotifications();
+    std::vector<IMessageFilterUI*> filters = m_aMessageFilters;
+    for (IMessageFilterUI* filter : filters) {
+        bool handled = false;
+        LRESULT res = filter->MessageHandler(uMsg, wParam, lParam, handled);
+        if (handled) {
+            lRes = res;
+            return true;
+        }
+    }
+    switch (uMsg) {
+    case kDelayedCleanupMessage: {
+        std::vector<CControlUI*> doomed;
+        doomed.swap(m_aDelayedCleanup);
+        for (CControlUI* control : doomed) delete control;
+        return true;
+    }
+    case WM_CLOSE: {
+        POINT pt = m_ptLastMousePos;
+        if (CControlUI* hover = m_pEventHover) {
+            m_pEventHover = nullptr;
+            TEventUI e = MakeEvent(UIEVENT_MOUSELEAVE, hover, pt, wParam, lParam);
+            hover->Event(e);
+        }
+        if (CControlUI* pushed = m_pEventClick) {
+            m_pEventClick = nullptr;
+            TEventUI e = MakeEvent(UIEVENT_BUTTONUP, pushed, pt, wParam, lParam);
+            pushed->Event(e);
+        }
+        SetFocus(nullptr);
+        if (HWND owner = ::GetWindow(m_hWndPaint, GW_OWNER)) ::SetFocus(owner);
+        return false;
+    }
+    case WM_ERASEBKGND:
+        lRes = 1;
+        return true;
+    case WM_PAINT: return OnPaint();
+    case WM_PRINTCLIENT: {
+        if (!m_pRoot) return false;
+        UpdateLayout();
+        RECT client = {};
+        ::GetClientRect(m_hWndPaint, &client);
+        PaintInto(reinterpret_cast<HDC>(wParam), client);
+        return true;
+    }
+    case WM_SIZE:
+        if (m_pFocus) {
+            TEventUI e = MakeEvent(UIEVENT_WINDOWSIZE, m_pFocus, m_ptLastMousePos);
+            m_pFocus->Event(e);
+        }
+        if (m_pRoot) m_pRoot->NeedUpdate();
+        return true;
+    case WM_TIMER:
+        for (TTimerInfo* t : m_aTimers) {
+            if (t->hWnd == m_hWndPaint && t->uWinTimer == LOWORD(wParam) && !t->bKilled) {
+                TEventUI e = MakeEvent(UIEVENT_TIMER, t->pSender, m_ptLastMousePos, t->nLocalID, lParam);
+                t->pSender->Event(e);
+                break;
+            }
+        }
+        return true;
+    case WM_MOUSEHOVER: {
+        m_bMouseTracking = false;
+        POINT pt = LParamPoint(lParam);
+        if (CControlUI* control = FindControl(pt)) {
+            TEventUI e = MakeEvent(UIEVENT_MOUSEHOVER, control, pt, wParam, lParam);
+            control->Event(e);
+        }
+        return true;
+    }
+    case WM_MOUSELEAVE: OnMouseLeave(); return false;
+    case WM_MOUSEMOVE: OnMouseMove(wParam, lParam); return false;
+    case WM_LBUTTONDOWN: OnButtonDown(UIEVENT_BUTTONDOWN, wParam, lParam); return false;
+    case WM_LBUTTONDBLCLK: OnButtonDown(UIEVENT_DBLCLICK, wParam, lParam); return false;
+    case WM_LBUTTONUP: OnButtonUp(wParam, lParam); return false;
+    case WM_RBUTTONDOWN: {
+        ::SetFocus(m_hWndPaint);
+        POINT pt = LParamPoint(lParam);
+        m_ptLastMousePos = pt;
+        CControlUI* control = FindControl(pt);
+        if (!control || control->GetManager() != this) return false;
+        control->SetFocus();
+        TEventUI e = MakeEvent(UIEVENT_RBUTTONDOWN, control, pt, wParam, lParam);
+        e.wKeyState = static_cast<WORD>(wParam);
+        control->Event(e);
+        return false;
+    }
+    case WM_CONTEXTMENU: {
+        if (!m_pEventClick) return false;
+        ReleaseCapture();
+        TEventUI e = MakeEvent(UIEVENT_CONTEXTMENU, m_pEventClick, m_ptLastMousePos, wParam, lParam);
+        m_pEventClick->Event(e);
+        return false;
+    }
+    case WM_MOUSEWHEEL: {
+        POINT pt = LParamPoint(lParam);
+        ::ScreenToClient(m_hWndPaint, &pt);
+        m_ptLastMousePos = pt;
+        CControlUI* control = FindControl(pt);
+        if (!control || control->GetManager() != this) return false;
+        int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+        TEventUI e = MakeEvent(UIEVENT_SCROLLWHEEL, control, pt, MAKEWPARAM(delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0),
+                               lParam);
+        control->Event(e);
+        return true;
+    }
+    case WM_CHAR:
+    case WM_KEYDOWN: {
+        if (!m_pFocus) return false;
+        TEventUI e = MakeEvent(uMsg == WM_CHAR ? UIEVENT_CHAR : UIEVENT_KEYDOWN, m_pFocus, m_ptLastMousePos,
+                               wParam, lParam);
+        e.chKey = static_cast<wchar_t>(wParam);
+        if (uMsg == WM_KEYDOWN) m_pEventKey = m_pFocus;
+        m_pFocus->Event(e);
+        return false;
+    }
+    case WM_KEYUP: {
+        if (!m_pEventKey) return false;
+        CControlUI* key = m_pEventKey;
+        m_pEventKey = nullptr;
+        TEventUI e = MakeEvent(UIEVENT_KEYUP, key, m_ptLastMousePos, wParam, lParam);
+        e.chKey = static_cast<wchar_t>(wParam);
+        key->Event(e);
+        return false;
+    }
+    case WM_SETCURSOR: {
+        if (LOWORD(lParam) != HTCLIENT) return false;
+        if (m_bMouseCapture) return true;
+        POINT pt = {};
+        ::GetCursorPos(&pt);
+        ::ScreenToClient(m_hWndPaint, &pt);
+        CControlUI* control = FindControl(pt);
+        if (!control || !(control->GetControlFlags() & UIFLAG_SETCURSOR)) return false;
+        TEventUI e = MakeEvent(UIEVENT_SETCURSOR, control, pt, wParam, lParam);
+        control->Event(e);
+        lRes = TRUE;
+        return true;
+    }
+    case WM_NOTIFY:
+    case WM_COMMAND:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        if (lParam == 0) return false;
+        return ReflectToChild(uMsg, wParam, lParam, lRes);
+    default: return false;
+    }
+}
+
+}  // namespace SkinUI
