@@ -14,6 +14,8 @@ kv_wine_env() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
   export WINEARCH=win64
+  # Every request of the program and its tests goes to 127.0.0.1 directly.
+  unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
   KV_WINE_STATE="$KV_WINE_DIR/session.env"
   KV_TEST_DIR="$WINEPREFIX/drive_c/kvtest"
 }
