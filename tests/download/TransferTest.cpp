@@ -180,8 +180,8 @@ TEST_F(EngineTransfer, ServerAnswering200ToRangesWritesNothing) {
     // Twelve failed requests in a row start the reachability poll.
     EXPECT_TRUE(testsupport::WaitFor(
         [] { return CTickScheduler::Instance().HasJob(kJobReachability); }, kLongWait));
-    EXPECT_TRUE(testsupport::WaitFor([&] { return QueuedOfTask() == 3; }, kLongWait));
     CThreadPool::Instance().Pause();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return QueuedOfTask() == 3; }, kLongWait));
 
     std::vector<int32_t> ids = CTickScheduler::Instance().JobIds();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), kJobReachability), 1);
@@ -302,6 +302,37 @@ TEST_F(EngineTransfer, PlanningProbesAnUnknownSize) {
     ASSERT_TRUE(PlanSegments(task));
     EXPECT_EQ(task.size, 5000000u);
     EXPECT_EQ(RunToVerify(), 1);
+}
+
+}  // namespace
+
+#include "download/RangeServer.h"
+
+namespace {
+
+TEST_F(EngineTransfer, PartialAnswerAtTheWrongOffsetIsAFailedAttempt) {
+    bytes = RandomBytes(6000000, 16);
+    RangeServer server(bytes);
+    ASSERT_TRUE(server.Start());
+    server.shift = 1000;  // a lying server: 206, but from 1,000 bytes further on
+    path = TestFolder(L"shifted") + L"shifted.bin";
+    SetUpTask(path, server.Url(), Md5Of(bytes), uint32_t(bytes.size()));
+    CSegmentTable::Instance().SetCurrentTask(path);
+    TaskRecord& task = CDownLoadConfig::Instance().TaskFor(path);
+    ASSERT_TRUE(PlanSegments(task));
+    CThreadPool::Instance().Start();
+    EXPECT_TRUE(testsupport::WaitFor(
+        [] { return CTickScheduler::Instance().HasJob(kJobReachability); }, kLongWait))
+        << "counted as failed requests";
+    CThreadPool::Instance().Pause();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return QueuedOfTask() == 2; }, kLongWait));
+    const std::string temp = ReadTemp();
+    EXPECT_EQ(temp.size(), bytes.size());
+    EXPECT_EQ(temp.find_first_not_of('\0'), std::string::npos) << "shifted bytes were written";
+
+    server.shift = 0;
+    EXPECT_EQ(RunToVerify(), 1);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
 }
 
 }  // namespace
