@@ -30,6 +30,13 @@ void WriteDocument(const wchar_t* name, const Json::Value& root) {
     WriteRegString(AnsiToWide(WriteCompactJson(root)), name);
 }
 
+// File names are joined to the folder as they are: a hand-edited folder
+// without its backslash would put them beside it.
+std::wstring WithTrailingBackslash(const std::wstring& folder) {
+    if (folder.empty() || folder.back() == L'\\') return folder;
+    return folder + L'\\';
+}
+
 bool FileExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -153,32 +160,36 @@ void CDownLoadConfig::LoadFileInfo(const std::string& downloadingPath, int32_t d
     const Json::Value* storedFolder = FindMember(root, "path");
     if (!storedFolder || storedFolder->isNull()) return;
     ScopedLock hold(*this);
-    if (folder_.empty() && storedFolder->isString()) folder_ = AnsiToWide(storedFolder->asString());
+    if (folder_.empty() && storedFolder->isString())
+        folder_ = WithTrailingBackslash(AnsiToWide(storedFolder->asString()));
     const Json::Value* files = FindMember(root, "file");
     if (files && files->isArray()) {
-        for (const Json::Value& element : *files) {
-            std::string path = MemberTextOr(element, "path");
-            if (path.empty()) continue;
-            int32_t status = MemberInt(element, "status");
-            int32_t sel = MemberInt(element, "sel");
-            if (path == downloadingPath) {
-                sel = downloadingSel;
-                if (status == kTaskNotStarted) status = kTaskCurrent;
-            }
-            std::wstring widePath = AnsiToWide(path);
-            TaskRecord& record = TaskFor(widePath);
-            record.url = AnsiToWide(MemberTextOr(element, "url"));
-            record.path = widePath;
-            record.md5 = MemberTextOr(element, "md5");
-            record.updatetime = MemberTextOr(element, "updatetime");
-            record.size = MemberDecimalU32(element, "size");
-            record.sel.store(sel);
-            record.status.store(status);
-        }
+        for (const Json::Value& element : *files) LoadFileRecord(element, downloadingPath, downloadingSel);
     }
     gameName_ = MemberTextOr(root, "gName");
     version_ = MemberTextOr(root, "gVersion");
     setupName_ = MemberTextOr(root, "setupName");
+}
+
+void CDownLoadConfig::LoadFileRecord(const Json::Value& element, const std::string& downloadingPath,
+                                     int32_t downloadingSel) {
+    std::string path = MemberTextOr(element, "path");
+    if (path.empty()) return;
+    int32_t status = MemberInt(element, "status");
+    int32_t sel = MemberInt(element, "sel");
+    if (path == downloadingPath) {
+        sel = downloadingSel;
+        if (status == kTaskNotStarted) status = kTaskCurrent;
+    }
+    std::wstring widePath = AnsiToWide(path);
+    TaskRecord& record = TaskFor(widePath);
+    record.url = AnsiToWide(MemberTextOr(element, "url"));
+    record.path = widePath;
+    record.md5 = MemberTextOr(element, "md5");
+    record.updatetime = MemberTextOr(element, "updatetime");
+    record.size = MemberDecimalU32(element, "size");
+    record.sel.store(sel);
+    record.status.store(status);
 }
 
 TaskRecord& CDownLoadConfig::TaskFor(const std::wstring& path) {

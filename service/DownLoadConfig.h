@@ -19,6 +19,9 @@
 #include <vector>
 
 class IDriveSource;
+namespace Json {
+class Value;
+}
 
 enum TaskStatus : int32_t {
     kTaskNotStarted = 0,
@@ -145,6 +148,7 @@ public:
 
 private:
     void LoadFileInfo(const std::string& downloadingPath, int32_t downloadingSel);
+    void LoadFileRecord(const Json::Value& element, const std::string& downloadingPath, int32_t downloadingSel);
 
     mutable CRITICAL_SECTION lock_;
     const IDriveSource& drives_;

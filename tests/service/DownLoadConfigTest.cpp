@@ -185,6 +185,7 @@ TEST_F(DownLoadConfigTest, DamagedDocumentsLoadWithoutThrowing) {
          L"{\"path\":9},7,null,[1],{\"path\":\"\"}],\"gName\":1,\"gVersion\":[],\"setupName\":{},"
          L"\"path\":\"D:\\\\g\\\\\"}",
          L"[\"D:\\\\g\\\\a\"]", 1, L"D:\\g\\"},
+        {"folder without its backslash", L"{\"file\":[],\"path\":\"D:\\\\g\"}", L"", 0, L"D:\\g\\"},
         {"downloading of the wrong types", L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\"}],\"path\":\"D:\\\\g\\\\\"}",
          L"{\"path\":1,\"sel\":\"7\"}", 1, L"D:\\g\\"},
     };
