@@ -181,9 +181,9 @@ std::string ComputeReplySign(std::vector<std::string> fields) {
     std::stable_sort(fields.begin(), fields.end());
     std::string joined;
     for (const std::string& field : fields) joined += field;
-    std::string bytes = AnsiToUtf8(joined);
+    // The fields are the reply's UTF-8 text already: hashed as they are.
     std::wstring hex;
-    if (CryptSha1Hex(bytes.data(), static_cast<DWORD>(bytes.size()), hex) != 0) return std::string();
+    if (CryptSha1Hex(joined.data(), static_cast<DWORD>(joined.size()), hex) != 0) return std::string();
     return WideToAnsi(hex);
 }
 

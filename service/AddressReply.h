@@ -16,9 +16,8 @@ extern const char kSigningKey[];
 // "Token" of the request: Md5Hex of "879_<timestamp>_<signing key>".
 std::string MakeAddressToken(const std::string& timestamp);
 
-// Lower-case SHA-1 text of the strings sorted by bytes and joined, taken
-// over the joined text re-encoded from the ANSI code page to UTF-8; empty
-// when the hash fails.
+// Lower-case SHA-1 text of the strings (UTF-8) sorted by bytes and joined;
+// empty when the hash fails.
 std::string ComputeReplySign(std::vector<std::string> fields);
 
 // True for a name that names a file inside a folder and nothing else: no

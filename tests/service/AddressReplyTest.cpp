@@ -40,6 +40,8 @@ TEST(ReplySignTest, SortsTheFieldsByBytesBeforeHashing) {
     EXPECT_EQ(ComputeReplySign({"-19"}), ComputeReplySign({"9", "-1"}));
     EXPECT_EQ(ComputeReplySign({"z\x80"}), ComputeReplySign({"\x80", "z"}));
     EXPECT_NE(ComputeReplySign({"abab"}), ComputeReplySign({"baab"}));
+    // Non-ASCII fields are signed as the UTF-8 bytes the reply holds.
+    EXPECT_EQ("427bf3b8fdb649ab3e9edc12a152978699559af6", ComputeReplySign({"\xe4\xba\x91\xe5\x9e\xa3.exe"}));
 }
 
 TEST(PlainFileNameTest, OnlyNamesInsideTheFolderPass) {

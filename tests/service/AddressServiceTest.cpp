@@ -167,6 +167,15 @@ TEST_F(AddressServiceTest, UnsafeNamesFromTheServiceAreSkipped) {
     EXPECT_EQ(7u, config_.TotalSize());
 }
 
+TEST_F(AddressServiceTest, NonAsciiFirstEntryIsVerified) {
+    ASSERT_TRUE(storetest::SetFaults(
+        R"({"entries": [{"fileName": "云垣安装.exe", "address": "http://127.0.0.1/files/%E4%BA%91.exe",
+                         "md5": "aa", "fileSize": "5", "updatetime": "1"}]})"));
+    EXPECT_EQ(1, RequestDownloadAddress(config_));
+    EXPECT_TRUE(TakeReports().empty());
+    EXPECT_EQ(1u, config_.Tasks().count(folder_ + L"云垣安装.exe"));
+}
+
 TEST_F(AddressServiceTest, ReachableOnlyWhileTheServiceAnswers200) {
     EXPECT_TRUE(CheckServiceReachable());
     ASSERT_TRUE(storetest::SetFaults(R"({"status": "0"})"));
