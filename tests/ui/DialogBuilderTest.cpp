@@ -182,6 +182,15 @@ TEST_F(DialogBuilderTest, UnknownAndLowerCaseElementsAreSkippedWithTheirSubtree)
     EXPECT_NE(nullptr, built->Find(L"after"));
 }
 
+TEST_F(DialogBuilderTest, LaterControlsOfANameWinAndContainersComeAfterTheirChildren) {
+    auto built = skintest::Build(
+        L"<Window><VerticalLayout><Label name=\"twin\" text=\"1\"/><Label name=\"twin\" text=\"2\"/>"
+        L"<HorizontalLayout name=\"box\"><Label name=\"box\"/></HorizontalLayout></VerticalLayout></Window>");
+    EXPECT_EQ(L"2", built->Find(L"twin")->GetText());
+    EXPECT_STREQ(L"HorizontalLayoutUI", built->Find(L"box")->GetClass());
+    EXPECT_EQ(nullptr, built->Find(L"nobody"));
+}
+
 TEST_F(DialogBuilderTest, ParentWithoutContainerEndsTheBuild) {
     auto built = skintest::Build(L"<Window><VerticalLayout><Button><Label/></Button></VerticalLayout></Window>");
     EXPECT_EQ(nullptr, built->root);

@@ -110,7 +110,7 @@ TEST_F(ImageSources, PackageEntriesThenPlainPaths) {
     EXPECT_EQ(nullptr, CRenderEngine::LoadImageW(L"missing.png"));
 
     // Without a package: resource path + name.
-    CPaintManagerUI::Term();
+    skintest::ClearPackage();
     CPaintManagerUI::SetResourcePath(folder.c_str());
     ImagePtr fromPath(CRenderEngine::LoadImageW(L"loose.png"));
     EXPECT_NE(nullptr, fromPath);

@@ -301,7 +301,7 @@ TEST_F(MarkupFileLoad, ReadsLayoutsFromTheProgramPackage) {
 TEST_F(MarkupFileLoad, PackageEntryErrors) {
     std::string big(4 * 1024 * 1024 + 1, ' ');
     std::string zip = skintest::BuildZip({{"empty.xml", ""}, {"big.xml", big}, {"ok.xml", "<Window/>"}});
-    SkinUI::CPaintManagerUI::Term();
+    skintest::ClearPackage();
     SkinUI::CPaintManagerUI::SetResourceZip(zip.data(), static_cast<unsigned>(zip.size()));
     EXPECT_EQ("File is empty", Load(L"empty.xml"));
     EXPECT_EQ("File too large", Load(L"big.xml"));
@@ -313,7 +313,7 @@ TEST_F(MarkupFileLoad, LooseFileErrors) {
     testsupport::WriteFileBytes(folder + L"empty.xml", "");
     testsupport::WriteFileBytes(folder + L"big.xml", std::string(4 * 1024 * 1024 + 1, ' '));
     testsupport::WriteFileBytes(folder + L"ok.xml", "\xEF\xBB\xBF<Window/>");
-    SkinUI::CPaintManagerUI::Term();
+    skintest::ClearPackage();
     SkinUI::CPaintManagerUI::SetResourcePath(folder.c_str());
     EXPECT_EQ("Error opening file", Load(L"missing.xml"));
     EXPECT_EQ("File is empty", Load(L"empty.xml"));
@@ -323,7 +323,7 @@ TEST_F(MarkupFileLoad, LooseFileErrors) {
 
 TEST_F(MarkupFileLoad, PackageFileThatCannotBeOpened) {
     std::wstring folder = skintest::FreshTempFolder(L"markupzip");
-    SkinUI::CPaintManagerUI::Term();
+    skintest::ClearPackage();
     SkinUI::CPaintManagerUI::SetResourcePath(folder.c_str());
     SkinUI::CPaintManagerUI::SetResourceZip(L"absent.zip", false);
     EXPECT_EQ("Error opening zip file", Load(L"msgbox.xml"));

@@ -154,7 +154,7 @@ TEST_F(SkinPackageInstall, FirstPackageFromMemoryWins) {
 TEST_F(SkinPackageInstall, NamedPackageFileIsOpenedOnceWhenCached) {
     std::wstring folder = skintest::FreshTempFolder(L"package");
     ASSERT_TRUE(testsupport::WriteFileBytes(folder + L"skin.zip", skintest::BuildZip({{"a.xml", "<A/>"}})));
-    CPaintManagerUI::Term();
+    skintest::ClearPackage();
     CPaintManagerUI::SetResourcePath(folder.c_str());
     CPaintManagerUI::SetResourceZip(L"skin.zip", true);
     CSkinZip* handle = CPaintManagerUI::GetResourceZipHandle();

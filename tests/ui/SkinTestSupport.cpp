@@ -88,8 +88,10 @@ std::string BuildZip(const std::vector<std::pair<std::string, std::string>>& ent
     return zip;
 }
 
+void ClearPackage() { SkinUI::CPaintManagerUI::SetResourceZip(L"", false); }
+
 void InstallProgramPackage() {
-    SkinUI::CPaintManagerUI::Term();
+    ClearPackage();
     SkinUI::CPaintManagerUI::SetResourcePath(L"");
     SkinUI::LoadSkinPackage(::GetModuleHandleW(nullptr));
 }

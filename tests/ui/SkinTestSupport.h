@@ -17,6 +17,8 @@ std::string BuildZip(const std::vector<std::pair<std::string, std::string>>& ent
 
 // Reinstalls the running executable's packed skin the way the program does.
 void InstallProgramPackage();
+// Leaves no package set (loose files), without touching shared drawing objects.
+void ClearPackage();
 
 // An empty folder of its own under the temporary folder, with "\".
 std::wstring FreshTempFolder(const wchar_t* name);
