@@ -120,7 +120,10 @@ TEST(ParentKeyStoreTest, WritesAndReadsBesideTheProgramKey) {
     EXPECT_EQ(L"0123456789abcdef0123456789abcdef", text);
     std::wstring programValue;
     EXPECT_FALSE(ReadRegString(L"guid", programValue));
-    if (hadGuid) WriteParentRegString(saved, L"guid");
+    if (hadGuid)
+        WriteParentRegString(saved, L"guid");
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kParentKeyPath, L"guid");
 }
 
 }  // namespace
