@@ -1,7 +1,5 @@
 #include "service/AddressReply.h"
 
-#include <shlwapi.h>
-
 #include <algorithm>
 #include <cstdio>
 
