@@ -17,12 +17,12 @@ namespace {
 std::wstring AddressUrl() { return ServiceBaseUrl() + kAddressPath; }
 
 // One address request; true with the body when the service answered 200.
-bool PostAddressRequest(DWORD& tick, std::string& body, DWORD& status) {
+bool PostAddressRequest(const std::wstring& url, DWORD& tick, std::string& body, DWORD& status) {
     CHttpClientT client;
     tick = AddAddressParams(client);
     std::unique_ptr<char[]> reply;
     status = 0;
-    int length = PostForm(AddressUrl(), client, reply, status);
+    int length = PostForm(url, client, reply, status);
     if (!reply || length < 0 || status != 200) return false;
     body.assign(reply.get(), static_cast<size_t>(length));
     return true;
@@ -40,11 +40,13 @@ DWORD AddAddressParams(CHttpClientT& client) {
     return tick;
 }
 
-int RequestDownloadAddress(CDownLoadConfig& config) {
+int RequestDownloadAddress(CDownLoadConfig& config) { return RequestDownloadAddressAt(AddressUrl(), config); }
+
+int RequestDownloadAddressAt(const std::wstring& url, CDownLoadConfig& config) {
     DWORD tick = 0, status = 0;
     std::string body;
     try {
-        if (!PostAddressRequest(tick, body, status)) {
+        if (!PostAddressRequest(url, tick, body, status)) {
             wchar_t message[100];
             std::swprintf(message, 100, L"获取下载信息返回：%d", static_cast<int>(status));
             ReportException(0, message);
@@ -66,11 +68,13 @@ int RequestDownloadAddress(CDownLoadConfig& config) {
     return 1;
 }
 
-bool CheckServiceReachable() {
+bool CheckServiceReachable() { return CheckServiceReachableAt(AddressUrl()); }
+
+bool CheckServiceReachableAt(const std::wstring& url) {
     DWORD tick = 0, status = 0;
     std::string body;
     try {
-        return PostAddressRequest(tick, body, status);
+        return PostAddressRequest(url, tick, body, status);
     } catch (const std::exception&) {
         return false;
     }

@@ -21,3 +21,8 @@ int RequestDownloadAddress(CDownLoadConfig& config);
 
 // True when the service answered the address request with HTTP 200.
 bool CheckServiceReachable();
+
+// The same two against the address endpoint at url instead of the game
+// service's host.
+int RequestDownloadAddressAt(const std::wstring& url, CDownLoadConfig& config);
+bool CheckServiceReachableAt(const std::wstring& url);

@@ -187,6 +187,20 @@ TEST_F(AddressServiceTest, ReachableOnlyWhileTheServiceAnswers200) {
     EXPECT_TRUE(TakeReports().empty());  // the check never reports
 }
 
+TEST_F(AddressServiceTest, NoAnswerIsReportedWithStatusZero) {
+    const std::wstring closed = L"http://127.0.0.1:1/ajax_download_address.xhtml";
+    EXPECT_FALSE(CheckServiceReachableAt(closed));
+    EXPECT_TRUE(TakeReports().empty());
+    config_.TaskFor(folder_ + L"kept.bin").size = 3;
+    EXPECT_EQ(0, RequestDownloadAddressAt(closed, config_));
+    std::vector<Report> reports = TakeReports();
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(0, reports[0].level);
+    EXPECT_EQ(L"获取下载信息返回：0", reports[0].msg);
+    EXPECT_EQ(1u, config_.Tasks().size());
+    EXPECT_EQ(0u, config_.TotalSize());
+}
+
 TEST_F(AddressServiceTest, InitConfigStoresTheRecordsOfTheFirstRun) {
     ASSERT_TRUE(storetest::SetFaults(
         R"({"entries": [{"fileName": "b.bin", "address": "http://x/b", "md5": "BB", "fileSize": "7",
