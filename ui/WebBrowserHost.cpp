@@ -8,7 +8,7 @@
 namespace SkinUI {
 
 // The page's external object: answers nothing, lives as long as its host.
-class CWebBrowserHost::CExternal : public IDispatch {
+class CWebBrowserHost::CExternal final : public IDispatch {
 public:
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IUnknown || riid == IID_IDispatch) {

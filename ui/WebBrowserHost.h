@@ -11,7 +11,7 @@ namespace SkinUI {
 
 class CWebBrowserUI;
 
-class CWebBrowserHost : public IOleClientSite,
+class CWebBrowserHost final : public IOleClientSite,
                         public IOleInPlaceSite,
                         public IOleInPlaceFrame,
                         public IDocHostUIHandler,

@@ -107,7 +107,16 @@ public:
         return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     }
 
-    void Post(UINT msg, WPARAM wParam, POINT pt) { ::PostMessageW(m_hWnd, msg, wParam, MAKELPARAM(pt.x, pt.y)); }
+    // Mouse messages also move the real pointer there, so that the
+    // platform's own tracking agrees with them.
+    void Post(UINT msg, WPARAM wParam, POINT pt) {
+        if (msg == WM_MOUSEMOVE) {
+            POINT screen = pt;
+            ::ClientToScreen(m_hWnd, &screen);
+            ::SetCursorPos(screen.x, screen.y);
+        }
+        ::PostMessageW(m_hWnd, msg, wParam, MAKELPARAM(pt.x, pt.y));
+    }
 
     // Mouse over, press and release at client points, then the queue runs.
     void Press(POINT down, POINT up) {

@@ -61,6 +61,9 @@ public:
         CControlUI* c = Find(name);
         if (!c) return;
         RECT rc = c->GetPos();
+        POINT screen = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        ::ClientToScreen(m_hWnd, &screen);
+        ::SetCursorPos(screen.x, screen.y);
         ::PostMessageW(m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
         Pump(100);
     }
