@@ -267,7 +267,7 @@ void CControlUI::SetVisible(bool visible) {
     if (m_bVisible == visible) return;
     bool wasVisible = IsVisible();
     m_bVisible = visible;
-    if (m_bFocused) m_bFocused = false;
+    if (!visible) m_bFocused = false;
     if (!visible && m_pManager && m_pManager->GetFocus() == this) m_pManager->SetFocus(nullptr);
     if (IsVisible() != wasVisible) NeedParentUpdate();
 }

@@ -116,7 +116,7 @@ TEST_F(LayoutTest, TrayMenu) {
     EXPECT_EQ(R({36, 2, 168, 26}), Rect(Child(row, 1)));
 }
 
-TEST_F(LayoutTest, MessageBox) {
+TEST_F(LayoutTest, MessageBoxWindow) {
     auto w = Placed(L"msgbox.xml", {0, 0, 450, 190});
     CControlUI* titleBar = Child(w->root, 0);
     EXPECT_EQ(R({1, 1, 449, 35}), Rect(titleBar));
