@@ -2,11 +2,20 @@
 
 #include <objbase.h>
 
+#include "app/AppMessages.h"
 #include "app/DesktopShortcut.h"
+#include "app/DownLoadDlg.h"
 #include "app/ExitProcedure.h"
 #include "app/Log.h"
 #include "app/SingleInstance.h"
-#include "app/StandInWindow.h"
+#include "app/TrayIcon.h"
+#include "download/EngineJobs.h"
+#include "download/EngineLinks.h"
+#include "service/DownLoadConfig.h"
+#include "service/StatReporter.h"
+#include "ui/PaintManagerUI.h"
+
+using SkinUI::CPaintManagerUI;
 
 namespace {
 
@@ -17,25 +26,6 @@ public:
     ~ComApartment() { CoUninitialize(); }
 };
 
-void RunMessageLoop() {
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-void CenterInWorkArea(HWND hwnd) {
-    RECT rc;
-    GetWindowRect(hwnd, &rc);
-    MONITORINFO mi = {sizeof(mi)};
-    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
-    int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    int x = mi.rcWork.left + (mi.rcWork.right - mi.rcWork.left - w) / 2;
-    int y = mi.rcWork.top + (mi.rcWork.bottom - mi.rcWork.top - h) / 2;
-    SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // Start-up goes on whatever happens here; support learns of a failure.
 void MakeDesktopShortcut() {
     bool made = false;
@@ -44,29 +34,51 @@ void MakeDesktopShortcut() {
     } catch (...) {
         WriteLogLine(L"CreateShortCut Exception");
     }
-    if (!made) {
-        // The exception report "创建桌面快捷方式失败" (level 1) joins when statistics exist.
-    }
+    if (!made) ReportException(1, L"\u521b\u5efa\u684c\u9762\u5feb\u6377\u65b9\u5f0f\u5931\u8d25");  // 创建桌面快捷方式失败
+}
+
+constexpr DWORD kDialogStyle = WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+
+void RunMainWindow() {
+    CDownLoadDlg dialog;
+    if (!dialog.Create(nullptr, kMainWindowTitle, kDialogStyle, WS_EX_WINDOWEDGE)) return;
+    SetMainWindowHandle(dialog.GetHWND());
+    SetEngineMessageWindow(dialog.GetHWND());
+    dialog.ShowWindow(true);
+    dialog.CenterOnMonitor();
+    AddTrayIcon(dialog.GetHWND());
+    CPaintManagerUI::MessageLoop();
 }
 
 }  // namespace
+
+// The skin package embedded as resource "ZIP" 110; without it the framework
+// looks for loose layout files.
+void LoadSkinPackage(HINSTANCE instance) {
+    CPaintManagerUI::SetInstance(instance);
+    HINSTANCE module = CPaintManagerUI::GetResourceDll();
+    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(110), L"ZIP");
+    if (!resource) return;
+    HGLOBAL loaded = LoadResource(module, resource);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (bytes) CPaintManagerUI::SetResourceZip(bytes, SizeofResource(module, resource));
+}
 
 int RunApplication(HINSTANCE instance) {
     CSingleInstance single;
     if (!single.Acquire()) return 0;  // the running instance was asked to come forward
     {
         ComApartment com;
+        LoadSkinPackage(instance);
         MakeDesktopShortcut();
-        CStandInWindow window;
-        if (window.Create(instance)) {
-            SetMainWindowHandle(window.hwnd());
-            ShowWindow(window.hwnd(), SW_SHOW);
-            CenterInWorkArea(window.hwnd());
-            RunMessageLoop();
-        }
+        SetExitRoutine(RunExitProcedure);
+        RunMainWindow();
         WriteLogLine(L"sleep  exit");
         Sleep(5000);  // transfers already told to stop finish on their own
+        TearDownEngine();
         Sleep(1000);
+        CDownLoadConfig::Instance().SaveTasking();
+        CPaintManagerUI::Term();
     }
     single.Release();
     return 0;

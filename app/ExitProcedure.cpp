@@ -1,22 +1,20 @@
 #include "app/ExitProcedure.h"
 
-#include <atomic>
-
 #include "app/AppMessages.h"
+#include "download/EngineJobs.h"
+#include "service/DownLoadConfig.h"
+#include "service/StatReporter.h"
 
-namespace {
-std::atomic<HWND> g_mainWindow{nullptr};
-std::atomic<LONG> g_exitRequested{0};
-}  // namespace
-
-HWND MainWindowHandle() { return g_mainWindow.load(); }
-void SetMainWindowHandle(HWND hwnd) { g_mainWindow.store(hwnd); }
-bool ExitRequested() { return g_exitRequested.load() != 0; }
+HWND MainWindowHandle() { return CStatReporter::Instance().mainWindow.load(); }
+void SetMainWindowHandle(HWND hwnd) { CStatReporter::Instance().mainWindow.store(hwnd); }
+bool ExitRequested() { return CStatReporter::Instance().exitRequested.load() != 0; }
+void SetExitRequested(bool requested) { CStatReporter::Instance().exitRequested.store(requested ? 1 : 0); }
 
 BOOL RunExitProcedure() {
-    g_exitRequested.store(1);
-    // The engine, scheduler, digest thread, task record and statistics join
-    // this sequence as they are built; each is only signalled, never awaited.
+    SetExitRequested(true);
+    StopEngineForExit();  // pool, held transfers, tick scheduler, digest thread: signalled only
+    CDownLoadConfig::Instance().SaveDownloading();
+    ClearStatQueue();
     HWND main = MainWindowHandle();
     if (!main) return FALSE;
     ShowWindow(main, SW_HIDE);

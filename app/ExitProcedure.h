@@ -8,6 +8,7 @@ void SetMainWindowHandle(HWND hwnd);
 
 // True once the user chose to quit (or the installer was launched).
 bool ExitRequested();
+void SetExitRequested(bool requested);
 
 // Turns a decision to quit into a stopped engine and a closed main window.
 // Never waits for another thread: it only sets flags, signals events and

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AppTestSupport.h"
 #include "app/AppMessages.h"
 #include "app/Log.h"
 #include "common/TestSupport.h"
@@ -48,25 +49,32 @@ TEST(SingleInstanceTest, SecondStartActivatesTheFirstAndExitsQuietly) {
     EXPECT_EQ(1, CountMainWindows());
     EXPECT_EQ("", testsupport::ReadFileBytes(LogFilePath())) << "the second start wrote to the log";
 
-    // Quitting through the exit path: window gone, then the ordered log lines.
-    PostMessageW(hwnd, WM_EXIT_PROMPT_CLOSED, 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(hwnd); }, 10000));
+    // Quitting through the exit prompt: window gone, then the ordered log lines.
+    ASSERT_TRUE(apptest::QuitLikeAPlayer(hwnd));
     ASSERT_TRUE(first.Wait(30000, &code)) << "the first instance did not exit";
     EXPECT_EQ(0u, code);
     EXPECT_EQ("PostQuitMessage\r\nsleep  exit\r\n", testsupport::ReadFileBytes(LogFilePath()));
     DeleteFileW(LogFilePath().c_str());
 }
 
-TEST(SingleInstanceTest, ClosingTheWindowOnlyHidesIt) {
+TEST(SingleInstanceTest, TheCloseButtonOnlyHidesTheWindow) {
     ChildProcess app;
     ASSERT_TRUE(app.Start(testsupport::ProgramPath()));
     HWND hwnd = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (hwnd = FindWindowW(nullptr, kMainWindowTitle)) != nullptr; }, 30000));
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 10000));
-    PostMessageW(hwnd, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(hwnd); }, 5000));
+    // "btnClose"; clicks before the first layout find no button.
+    EXPECT_TRUE(WaitFor([&] {
+        apptest::ClickAt(hwnd, 444, 11);
+        return WaitFor([&] { return !IsWindowVisible(hwnd); }, 500);
+    }, 20000));
     EXPECT_TRUE(app.Running());
+    // The exit prompt's message alone, without the player's choice, changes nothing.
     PostMessageW(hwnd, WM_EXIT_PROMPT_CLOSED, 0, 0);
+    PostMessageW(hwnd, WM_ACTIVATE_MAIN, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 10000));
+    EXPECT_TRUE(app.Running());
+    ASSERT_TRUE(apptest::QuitLikeAPlayer(hwnd));
     DWORD code = 1234;
     ASSERT_TRUE(app.Wait(30000, &code));
     EXPECT_EQ(0u, code);

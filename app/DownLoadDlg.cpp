@@ -1,0 +1,627 @@
+#include "app/DownLoadDlg.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "app/AppMessages.h"
+#include "app/Autorun.h"
+#include "app/DownLoadWebHandler.h"
+#include "app/ExitProcedure.h"
+#include "app/FirstRun.h"
+#include "app/FolderChoice.h"
+#include "app/Log.h"
+#include "app/ProgressJob.h"
+#include "app/ProgressText.h"
+#include "app/ServiceHost.h"
+#include "app/TrayIcon.h"
+#include "download/EngineJobs.h"
+#include "download/EngineLinks.h"
+#include "download/SegmentPlanning.h"
+#include "download/SegmentTable.h"
+#include "download/ThreadPool.h"
+#include "download/TickScheduler.h"
+#include "download/VerifyQueue.h"
+#include "ui/ButtonUI.h"
+#include "ui/EditUI.h"
+#include "ui/LabelUI.h"
+#include "ui/ProgressUI.h"
+#include "service/AddressService.h"
+#include "service/StatReporter.h"
+#include "ui/WebBrowserUI.h"
+#include "windows/ExitTipDlg.h"
+#include "windows/KVMsgBox.h"
+#include "windows/SettingsDlg.h"
+#include "windows/TrayMenuDlg.h"
+
+using namespace SkinUI;
+
+namespace {
+
+// Texts the player sees.
+const wchar_t kNoNetwork[] = L"\u8bf7\u68c0\u67e5\u7f51\u7edc\u8fde\u63a5\u662f\u5426\u901a\u7545";  // 请检查网络连接是否通畅
+const wchar_t kDiskFull[] =
+    L"\u5f53\u524d\u78c1\u76d8\u7a7a\u95f4\u4e0d\u8db3\uff0c\u8bf7\u5148\u6e05\u7406\u78c1\u76d8\uff01";  // 当前磁盘空间不足，请先清理磁盘！
+const wchar_t kNoDownloadInfo[] = L"\u6ca1\u6709\u83b7\u53d6\u5230\u4e0b\u8f7d\u7684\u4fe1\u606f";  // 没有获取到下载的信息
+const wchar_t kNoFileInfoReport[] =
+    L"\u6ca1\u6709\u83b7\u53d6\u5230\u8981\u4e0b\u8f7d\u6587\u4ef6\u7684\u4fe1\u606f";  // 没有获取到要下载文件的信息
+const wchar_t kAlreadyDone[] = L"\u6e38\u620f\u5df2\u7ecf\u4e0b\u8f7d\u6210\u529f";  // 游戏已经下载成功
+const wchar_t kInstallPrompt[] =
+    L"\u6e38\u620f\u4e0b\u8f7d\u6210\u529f\uff0c\u70b9\u51fb\u786e\u5b9a\u5f00\u59cb\u5b89\u88c5";  // 游戏下载成功，点击确定开始安装
+const wchar_t kDriveTooFull[] = L"\u4f60\u6240\u9009\u62e9\u7684\u76d8\u7b26\u7a7a\u95f4\u4e0d\u8db3";  // 你所选择的盘符空间不足
+const wchar_t kNotWritable[] =
+    L"\u4f60\u6240\u9009\u62e9\u7684\u76ee\u5f55\uff0c\u7a0b\u5e8f\u6ca1\u6709\u8bfb\u5199\u6743\u9650";  // 你所选择的目录，程序没有读写权限
+const wchar_t kChooseFolder[] = L"\u9009\u62e9\u6587\u4ef6\u5939";  // 选择文件夹
+const wchar_t kStartingText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";  // 0KB/S 剩余时间 大于1天
+const wchar_t kSettingsTitle[] = L"VOVEDIVAZE_SETTINGSDLG";
+
+const wchar_t kStartImage[] = L"startDownload.png";
+const wchar_t kStopImage[] = L"stopDownload.png";
+const wchar_t kContinueImage[] = L"keepOnDownload.png";
+
+constexpr DWORD kInvalidWindowHandle = 1400;
+constexpr DWORD kElevationCancelled = 1223;
+constexpr int32_t kPollPeriod = 20;
+
+template <class T>
+T* Find(CPaintManagerUI& manager, const wchar_t* name) {
+    return dynamic_cast<T*>(manager.FindControl(name));
+}
+
+bool HasAddress(const TaskRecord& task) { return !task.url.empty() && task.size > 0; }
+
+bool FileHasSize(const std::wstring& path, uint32_t size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    return data.nFileSizeHigh == 0 && data.nFileSizeLow == size;
+}
+
+// Last error after asking the shell to open a path.
+DWORD ShellOpenError(HWND owner, const std::wstring& path) {
+    SetLastError(0);
+    ShellExecuteW(owner, L"open", path.c_str(), nullptr, nullptr, SW_SHOW);
+    return GetLastError();
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    const size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(0, slash);
+}
+
+// The folder the player picks; empty on cancel or without a file-system path.
+std::wstring BrowseForFolder(HWND owner) {
+    BROWSEINFOW info = {};
+    info.hwndOwner = owner;
+    info.lpszTitle = kChooseFolder;
+    info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+    PIDLIST_ABSOLUTE items = SHBrowseForFolderW(&info);
+    if (!items) return L"";
+    wchar_t path[MAX_PATH] = {0};
+    const bool hasPath = SHGetPathFromIDListW(items, path) != FALSE;
+    CoTaskMemFree(items);
+    return hasPath ? path : L"";
+}
+
+bool AwaitingCheckOnly(const CDownLoadConfig& config) {
+    CDownLoadConfig::ScopedLock hold(config);
+    int awaiting = 0;
+    for (const auto& item : config.Tasks()) {
+        const int32_t status = item.second.status.load();
+        if (status == kTaskAwaitingCheck) ++awaiting;
+        else if (status != kTaskVerified) return false;
+    }
+    return awaiting > 0;
+}
+
+void SaveDownloadingJob() { CDownLoadConfig::Instance().SaveDownloading(); }
+
+}  // namespace
+
+CDownLoadDlg::CDownLoadDlg() : tick_(GetTickCount) {}
+
+CDownLoadDlg::~CDownLoadDlg() {
+    exitPrompt_.reset();
+    if (browser_) browser_->SetWebBrowserEventHandler(nullptr);
+    webHandler_.reset();
+    if (MainWindowHandle() == m_hWnd) SetMainWindowHandle(nullptr);
+    if (EngineMessageWindow() == m_hWnd) SetEngineMessageWindow(nullptr);
+}
+
+// ---- initialisation ----
+
+void CDownLoadDlg::InitWindow() {
+    // Posts of the engine and the slides handler may come while this runs.
+    SetMainWindowHandle(m_hWnd);
+    SetEngineMessageWindow(m_hWnd);
+    SetIcon(107);
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(108))));
+    EnableMenuItem(GetSystemMenu(m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    DrawMenuBar(m_hWnd);
+
+    BindControls();
+    CheckFirstRun();
+    RegisterJobs();
+    CVerifyQueue::Instance();  // installs the check that files found complete at start-up are handed to
+    RestoreState();
+    connected_ = CheckServiceReachable();
+    addressReceived_ = connected_;  // the address request has just run against the same service
+    InitSlides();
+    ShowLabels();
+    if (!connected_) StartReachabilityPoll();
+}
+
+void CDownLoadDlg::BindControls() {
+    CPaintManagerUI& pm = m_PaintManager;
+    gameName_ = Find<CLabelUI>(pm, L"lbGameName");
+    gameSize_ = Find<CLabelUI>(pm, L"lbGameSize");
+    speedTime_ = Find<CLabelUI>(pm, L"lbSpeedTime");
+    progress_ = Find<CProgressUI>(pm, L"progress");
+    downloadButton_ = Find<CButtonUI>(pm, L"btnDownLoad");
+    settingButton_ = Find<CButtonUI>(pm, L"btnSetting");
+    minButton_ = Find<CButtonUI>(pm, L"btnMin");
+    closeButton_ = Find<CButtonUI>(pm, L"btnClose");
+    progressRow_ = pm.FindControl(L"layProgress");
+    defaultImage_ = pm.FindControl(L"layDefaultImg");
+    pathRow_ = pm.FindControl(L"layPath");
+    percent_ = Find<CLabelUI>(pm, L"lbProgress");
+    pathBox_ = Find<CEditUI>(pm, L"txtPath");
+    openPathButton_ = Find<CButtonUI>(pm, L"btnOpenPath");
+    browser_ = Find<CWebBrowserUI>(pm, L"actBrowser");
+    if (progress_) progress_->SetFixedHeight(progress_->GetMaxHeight());
+}
+
+void CDownLoadDlg::RegisterJobs() {
+    CTickScheduler& scheduler = CTickScheduler::Instance();
+    if (!scheduler.HasJob(kJobProgress)) {
+        scheduler.AddJob(ProgressJob, 0, 5, kJobProgress);
+        scheduler.AddJob(DrainStatQueue, 0, 5, kJobStatistics);
+        AddSpeedLimiterJob();
+        AddSpeedSampleJob();
+        scheduler.AddJob(SaveDownloadingJob, 0, 30, kJobSaveDownloading);
+    }
+    scheduler.Start();
+}
+
+void CDownLoadDlg::RestoreState() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    config.InitConfig();
+    CSegmentTable::Instance().SetTotal(config.TotalSize());
+    status_ = config.GetOverallStatus();
+    if (status_ == kNotStarted || status_ == kFinished) {
+        if (pathBox_) pathBox_->SetText(config.Folder());
+    } else if (status_ == kDownloading) {
+        CreateDirectoryW(config.Folder().c_str(), nullptr);
+        ResumeAtStartup();
+    }
+}
+
+void CDownLoadDlg::ResumeAtStartup() {
+    ShowProgressRows(true);
+    if (RunCompletedFileCheck() == CheckOutcome::kNothingLeft) {
+        ShowNothingLeft();
+        return;
+    }
+    if (!HasAddress(taskInfo_)) return;
+    paused_ = 0;
+    const bool planned = PlanSegments(taskInfo_);
+    CSegmentTable::Instance().SetCurrentTask(taskInfo_.path);
+    connected_ = CheckServiceReachable();
+    if (connected_ && planned) {
+        status_ = kDownloading;
+        SetButtonImage(kStopImage);
+        CThreadPool::Instance().Start();
+    } else {
+        PauseDownload();
+    }
+}
+
+CDownLoadDlg::CheckOutcome CDownLoadDlg::RunCompletedFileCheck() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    while (config.NextTask(taskInfo_)) {
+        if (!FileHasSize(taskInfo_.path, taskInfo_.size)) {
+            DeleteFileW(taskInfo_.path.c_str());
+            return CheckOutcome::kTaskToFetch;
+        }
+        config.MarkTaskDone(taskInfo_.path);
+    }
+    return CheckOutcome::kNothingLeft;
+}
+
+// Every file is on disk: either all verified, or some still wait for their
+// digest check, whose result finishes the download.
+void CDownLoadDlg::ShowNothingLeft() {
+    if (CDownLoadConfig::Instance().GetOverallStatus() == kOverallAllVerified) {
+        ShowFinished();
+    } else if (AwaitingCheckOnly(CDownLoadConfig::Instance())) {
+        ShowVerifyPending();
+    }
+}
+
+void CDownLoadDlg::ShowFinished() {
+    ShowProgressRows(false);
+    status_ = kFinished;
+    if (pathBox_) pathBox_->SetText(CDownLoadConfig::Instance().Folder());
+    if (speedTime_) speedTime_->SetText(L"");
+    SetButtonImage(kStartImage);
+}
+
+void CDownLoadDlg::ShowVerifyPending() {
+    ShowProgressRows(true);
+    status_ = kDownloading;
+    paused_ = 0;
+    ShowProgress(9999, nullptr);
+    SetButtonImage(kStopImage);
+}
+
+void CDownLoadDlg::ShowLabels() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    if (gameName_) gameName_->SetText(config.DisplayTitle());
+    if (gameSize_) gameSize_->SetText(FormatSize(config.TotalSize()));
+}
+
+// A run that started while the service could not be reached asks for the
+// addresses again once the service answers, instead of staying stranded.
+bool CDownLoadDlg::EnsureAddress() {
+    if (addressReceived_) return true;
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    if (!RequestDownloadAddress(config)) return false;
+    addressReceived_ = 1;
+    config.WriteFileInfo();
+    config.UpdateOverallStatus();
+    uint64_t total = 0;
+    {
+        CDownLoadConfig::ScopedLock hold(config);
+        for (const auto& item : config.Tasks()) total += item.second.size;
+    }
+    config.SetTotalSize(total);
+    CSegmentTable::Instance().SetTotal(total);
+    if (status_ == kNotStarted && pathBox_) pathBox_->SetText(config.Folder());
+    ShowLabels();
+    return true;
+}
+
+void CDownLoadDlg::InitSlides() {
+    if (!browser_) return;
+    if (!webHandler_) {
+        webHandler_ = std::make_unique<CDownLoadWebHandler>(browser_->GetDispatch());
+        browser_->SetWebBrowserEventHandler(webHandler_.get());
+        browser_->DoCreateControl();
+    }
+    if (connected_) {
+        browser_->SetVisible(true);
+        browser_->Navigate2((ServiceBaseUrl() + L"/qx/slides/").c_str());
+    } else {
+        browser_->SetVisible(false);
+    }
+}
+
+// ---- messages ----
+
+LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    handled = TRUE;
+    switch (msg) {
+    case WM_TRAY_NOTIFY:
+        if (wParam == TRAY_ICON_ID) OnTrayNotify(UINT(lParam));
+        return 0;
+    case WM_SHOW_EXIT_PROMPT:
+        if (!exitPrompt_) exitPrompt_ = std::make_unique<CExitTipDlg>(m_hWnd);
+        exitPrompt_->ShowPrompt();
+        return 0;
+    case WM_ACTIVATE_MAIN:
+        ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+        SetForegroundWindow(m_hWnd);
+        return 0;
+    case WM_REFRESH_SLIDES:
+        if (browser_) browser_->Refresh();
+        return 0;
+    case WM_TASK_BLOCKS_DONE:
+        OnAllBlocksDone(lParam);
+        return 0;
+    case WM_REMOVE_TRAY_ICON:
+        RemoveTrayIcon(m_hWnd);
+        return 0;
+    case WM_NETWORK_STATE:
+        OnNetworkState(lParam);
+        return 0;
+    case WM_PROGRESS:
+        ShowProgress(uint32_t(wParam), reinterpret_cast<wchar_t*>(lParam));
+        return 0;
+    case WM_VERIFY_DONE:
+        OnVerifyDone(wParam);
+        return 0;
+    case WM_EXIT_PROMPT_CLOSED:
+        OnExitPromptClosed();
+        return 0;
+    case WM_DESTROY:
+        RemoveTrayIcon(m_hWnd);  // however the window ends, no icon is left behind
+        WriteLogLine(L"PostQuitMessage");
+        PostQuitMessage(0);
+        break;
+    }
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CDownLoadDlg::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
+    handled = FALSE;  // default processing destroys the window
+    return 0;
+}
+
+LRESULT CDownLoadDlg::OnSysCommand(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if ((wParam & 0xFFF0) == SC_CLOSE) {
+        WriteLogLine(L"CDownLoadDlg::OnSysCommand CLOSE");
+        if (!ExitRequested()) {
+            Hide();
+            handled = TRUE;
+            return 0;
+        }
+    }
+    return WindowImplBase::OnSysCommand(msg, wParam, lParam, handled);
+}
+
+LRESULT CDownLoadDlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        Hide();
+        handled = true;
+        return 0;
+    }
+    return WindowImplBase::MessageHandler(msg, wParam, lParam, handled);
+}
+
+void CDownLoadDlg::Notify(TNotifyUI& msg) {
+    if (msg.sType != L"click") return;
+    if (msg.pSender == settingButton_) {
+        CSettingsDlg(m_hWnd).Open();
+    } else if (msg.pSender == closeButton_) {
+        Hide();
+    } else if (msg.pSender == minButton_) {
+        ::ShowWindow(m_hWnd, SW_MINIMIZE);
+    } else if (msg.pSender == openPathButton_) {
+        OnOpenPathButton();
+    } else if (msg.pSender == downloadButton_) {
+        OnDownloadButton();
+    }
+}
+
+void CDownLoadDlg::OnAllBlocksDone(LPARAM lParam) {
+    if (lParam == 0) return;
+    if (!CDownLoadConfig::Instance().NextTask(taskInfo_)) return;  // the last file awaits its check
+    CSegmentTable::Instance().SetCurrentTask(taskInfo_.path);
+    if (PlanSegments(taskInfo_)) {
+        Dispatch();
+    } else {
+        PauseDownload();
+        ReportNoSpace();
+    }
+}
+
+void CDownLoadDlg::OnNetworkState(LPARAM lParam) {
+    connected_ = lParam != 0;
+    if (!connected_) {
+        if (status_ != kFinished) PauseDownload();  // a finished download stays finished
+        return;
+    }
+    EnsureAddress();
+    // Only a download the player started (and that was held) goes on.
+    if (status_ == kPaused) ContinueDownload();
+    if (!slidesStarted_) {
+        slidesStarted_ = 1;
+        InitSlides();
+    }
+}
+
+void CDownLoadDlg::OnVerifyDone(WPARAM wParam) {
+    TaskRecord next;
+    const bool remains = CDownLoadConfig::Instance().NextTask(next);
+    if (wParam == 0) {
+        if (!remains) return;
+        taskInfo_ = next;
+        PlanAndDispatch(taskInfo_);
+        return;
+    }
+    if (remains) return;  // other files are still in transfer
+
+    ReportEvent(L"game_download_finish");
+    ShowProgressRows(false);
+    status_ = kFinished;
+    if (speedTime_) speedTime_->SetText(L"");
+    SetButtonImage(kStartImage);
+    CThreadPool::Instance().Stop();
+    SetAutorun(false);
+    LaunchInstaller();
+}
+
+void CDownLoadDlg::OnExitPromptClosed() {
+    if (ExitRequested()) RunExitProcedure();
+}
+
+void CDownLoadDlg::ShowProgress(uint32_t progress, wchar_t* text) {
+    std::unique_ptr<wchar_t[]> owned(text);
+    if (paused_) return;
+    if (progress_) progress_->SetValue(int(progress / 100));
+    if (percent_) percent_->SetText(FormatPercent(progress));
+    if (speedTime_) speedTime_->SetText(owned ? owned.get() : kNoSpeedText);
+}
+
+void CDownLoadDlg::LaunchInstaller() {
+    std::wstring installer;
+    if (!CDownLoadConfig::Instance().FindInstaller(installer)) return;  // stays open, finished
+    DWORD error = ShellOpenError(m_hWnd, installer);
+    if (error != 0 && error != kInvalidWindowHandle) {
+        ShowMessageBox(m_hWnd, kInstallPrompt);
+        error = ShellOpenError(m_hWnd, installer);
+        if (error == kElevationCancelled) ShellOpenError(m_hWnd, FolderOf(installer));
+        wchar_t line[64];
+        swprintf(line, 64, L"MD5 Back GetLastError:%lu", error);
+        WriteLogLine(line);
+    }
+    ReportEvent(L"tool_game_install_guide");
+    Sleep(1000);  // lets the statistics job send the event
+    RunExitProcedure();
+}
+
+// ---- commands ----
+
+void CDownLoadDlg::OnDownloadButton() {
+    ReportEvent(L"game_download");
+    switch (status_) {
+    case kNotStarted: StartDownload(); break;
+    case kDownloading: PauseDownload(); break;
+    case kPaused: ContinueDownload(); break;
+    case kFinished: {
+        ShowMessageBox(m_hWnd, kAlreadyDone);
+        std::wstring installer;
+        if (!CDownLoadConfig::Instance().FindInstaller(installer)) return;
+        ReportEvent(L"tool_game_install_guide");
+        ShellExecuteW(m_hWnd, L"open", installer.c_str(), nullptr, nullptr, SW_SHOW);
+        Sleep(1000);
+        RunExitProcedure();
+        break;
+    }
+    }
+}
+
+void CDownLoadDlg::StartDownload() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    const std::wstring folder = config.Folder();
+    if (!folder.empty()) CreateDirectoryW(folder.c_str(), nullptr);
+    connected_ = CheckServiceReachable();
+    if (!connected_) {
+        ShowMessageBox(m_hWnd, kNoNetwork);
+        return;
+    }
+    EnsureAddress();
+    if (RunCompletedFileCheck() == CheckOutcome::kNothingLeft && !config.Tasks().empty()) {
+        ShowNothingLeft();
+        return;
+    }
+    if (!HasAddress(taskInfo_)) {
+        ReportException(1, kNoFileInfoReport);
+        ShowMessageBox(m_hWnd, kNoDownloadInfo);
+        return;
+    }
+    if (!PlanSegments(taskInfo_)) {
+        ShowMessageBox(m_hWnd, kDiskFull);
+        ReportException(2, L"CreateFile Failed");
+        return;
+    }
+    ShowProgressRows(true);
+    status_ = kDownloading;
+    SetButtonImage(kStopImage);
+    if (speedTime_) speedTime_->SetText(kStartingText);
+    paused_ = 0;
+    CThreadPool::Instance().Start();
+    CSegmentTable::Instance().SetCurrentTask(taskInfo_.path);
+    config.SetOverallStatus(kOverallInProgress);
+}
+
+void CDownLoadDlg::PauseDownload() {
+    if (paused_) return;
+    paused_ = 1;
+    status_ = kPaused;
+    SetButtonImage(kContinueImage);
+    CThreadPool::Instance().Pause();
+}
+
+void CDownLoadDlg::ContinueDownload() {
+    if (!paused_) return;
+    connected_ = CheckServiceReachable();
+    if (!connected_) {
+        ShowMessageBox(m_hWnd, kNoNetwork);
+        return;
+    }
+    EnsureAddress();
+    if (CThreadPool::Instance().QueueSize() == 0 && !PlanSegments(taskInfo_)) {
+        ShowMessageBox(m_hWnd, kDiskFull);
+        return;
+    }
+    status_ = kDownloading;
+    SetButtonImage(kStopImage);
+    paused_ = 0;
+    CThreadPool::Instance().Start();  // workers once, dispatching on, transfers released
+}
+
+void CDownLoadDlg::OnOpenPathButton() {
+    if (status_ != kNotStarted) {
+        ShellOpen(pathBox_ ? pathBox_->GetText() : CDownLoadConfig::Instance().Folder());
+        return;
+    }
+    const std::wstring chosen = BrowseForFolder(m_hWnd);
+    if (!chosen.empty()) ApplyChosenFolder(chosen);
+}
+
+bool CDownLoadDlg::ApplyChosenFolder(const std::wstring& chosen) {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    switch (CheckChosenFolder(chosen, config.TotalSize())) {
+    case FolderVerdict::kNoSpace:
+        ShowMessageBox(m_hWnd, kDriveTooFull);
+        return false;
+    case FolderVerdict::kNotWritable:
+        ShowMessageBox(m_hWnd, kNotWritable);
+        return false;
+    case FolderVerdict::kAccepted:
+        break;
+    }
+    const std::wstring folder = chosen + L"\\";
+    if (pathBox_) pathBox_->SetText(folder);
+    config.SetFolder(folder);
+    config.MoveTasksToFolder(folder);
+    config.WriteFileInfo();  // a restart must find the tasks where the progress is saved
+    return true;
+}
+
+// ---- tray and placement ----
+
+void CDownLoadDlg::OnTrayNotify(UINT mouseMessage) {
+    if (mouseMessage == WM_LBUTTONUP) {
+        if (trayClicks_.Accept(tick_())) ::PostMessageW(MainWindowHandle(), WM_ACTIVATE_MAIN, 0, 0);
+    } else if (mouseMessage == WM_RBUTTONUP) {
+        CTrayMenuDlg::Open(m_hWnd);
+    }
+}
+
+void CDownLoadDlg::CenterOnMonitor() {
+    RECT rc;
+    GetWindowRect(m_hWnd, &rc);
+    HWND owner = GetWindow(m_hWnd, GW_OWNER);
+    MONITORINFO monitor = {sizeof(monitor)};
+    GetMonitorInfoW(MonitorFromWindow(owner ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT centring = monitor.rcWork;
+    if (owner) GetWindowRect(owner, &centring);
+    const POINT at = CenteredPosition({rc.right - rc.left, rc.bottom - rc.top}, centring, monitor.rcWork);
+    SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---- helpers ----
+
+void CDownLoadDlg::PlanAndDispatch(const TaskRecord& task) {
+    taskInfo_ = task;
+    PlanSegments(taskInfo_);
+    CSegmentTable::Instance().SetCurrentTask(taskInfo_.path);
+    Dispatch();
+}
+
+// Work for the workers; while the player holds the download it waits for
+// the continue command, which dispatches it.
+void CDownLoadDlg::Dispatch() {
+    if (!paused_) CThreadPool::Instance().Start();
+}
+
+void CDownLoadDlg::ShowProgressRows(bool progress) {
+    if (pathRow_) pathRow_->SetVisible(!progress);
+    if (progressRow_) progressRow_->SetVisible(progress);
+    if (percent_) percent_->SetVisible(progress);
+}
+
+void CDownLoadDlg::SetButtonImage(const wchar_t* image) {
+    if (downloadButton_) downloadButton_->SetNormalImage(image);
+}
+
+void CDownLoadDlg::ReportNoSpace() { ShowMessageBox(m_hWnd, kDiskFull); }
+
+void CDownLoadDlg::ShellOpen(const std::wstring& path) {
+    ShellExecuteW(m_hWnd, L"open", path.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+void CDownLoadDlg::Hide() { ::ShowWindow(m_hWnd, SW_HIDE); }

@@ -1,0 +1,131 @@
+#pragma once
+// The main window and the owner of the download's life: it shows the game,
+// the folder or the progress, the speed and remaining time, and one button
+// that starts, pauses and continues the download or hands the finished
+// installer to the shell. Other threads reach it only by posted messages.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/WindowPlacement.h"
+#include "service/DownLoadConfig.h"
+#include "ui/WindowImplBase.h"
+
+namespace SkinUI {
+class CButtonUI;
+class CControlUI;
+class CLabelUI;
+class CProgressUI;
+class CEditUI;
+class CWebBrowserUI;
+}  // namespace SkinUI
+
+class CDownLoadWebHandler;
+class CExitTipDlg;
+
+enum DownloadStatus : int {
+    kNotStarted = 0,
+    kDownloading = 1,
+    kPaused = 2,
+    kFinished = 3,
+};
+
+class CDownLoadDlg : public SkinUI::WindowImplBase {
+public:
+    CDownLoadDlg();
+    ~CDownLoadDlg() override;
+
+    // Commands of the download button and the folder button.
+    void OnDownloadButton();
+    void StartDownload();
+    void PauseDownload();
+    void ContinueDownload();
+    void OnOpenPathButton();
+    // The folder checks and the move of every task, for a path the player chose.
+    bool ApplyChosenFolder(const std::wstring& chosen);
+    // Opens the installer after a verified download, then quits.
+    void LaunchInstaller();
+
+    // Tray and placement.
+    void OnTrayNotify(UINT mouseMessage);
+    void CenterOnMonitor();
+    // Millisecond tick for the tray click debounce (GetTickCount by default).
+    void SetTickSource(std::function<DWORD()> tick) { tick_ = std::move(tick); }
+
+    int Status() const { return status_; }
+    bool Paused() const { return paused_ != 0; }
+    bool Connected() const { return connected_ != 0; }
+    const TaskRecord& CurrentTask() const { return taskInfo_; }
+    CDownLoadWebHandler* WebHandler() const { return webHandler_.get(); }
+
+protected:
+    LPCWSTR GetWindowClass() const override { return L"DownLoadDlg"; }
+    void InitWindow() override;
+    std::wstring GetSkinFolder() override { return L"Skin"; }
+    std::wstring GetLayoutFileName() override { return L"downLoad.xml"; }
+    LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnSysCommand(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    void Notify(SkinUI::TNotifyUI& msg) override;
+    LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+private:
+    enum class CheckOutcome { kTaskToFetch, kNothingLeft };
+
+    void BindControls();
+    void RegisterJobs();
+    void RestoreState();
+    void ResumeAtStartup();
+    CheckOutcome RunCompletedFileCheck();
+    void ShowNothingLeft();
+    void ShowFinished();
+    void ShowVerifyPending();
+    void ShowLabels();
+    bool EnsureAddress();
+    void InitSlides();
+
+    void OnAllBlocksDone(LPARAM lParam);
+    void OnNetworkState(LPARAM lParam);
+    void OnVerifyDone(WPARAM wParam);
+    void OnExitPromptClosed();
+    void ShowProgress(uint32_t progress, wchar_t* text);
+
+    void PlanAndDispatch(const TaskRecord& task);
+    void Dispatch();
+    void ShowProgressRows(bool progress);
+    void SetButtonImage(const wchar_t* image);
+    void ReportNoSpace();
+    void ShellOpen(const std::wstring& path);
+    void Hide();
+
+    int status_ = kNotStarted;
+    std::unique_ptr<CDownLoadWebHandler> webHandler_;
+    TaskRecord taskInfo_;
+    int connected_ = 0;
+    int slidesStarted_ = 0;
+    std::unique_ptr<CExitTipDlg> exitPrompt_;
+    int paused_ = 1;
+
+    int addressReceived_ = 0;  // this run's download-address request succeeded
+    CTrayClickFilter trayClicks_;
+    std::function<DWORD()> tick_;
+
+    SkinUI::CLabelUI* gameName_ = nullptr;
+    SkinUI::CLabelUI* gameSize_ = nullptr;
+    SkinUI::CLabelUI* speedTime_ = nullptr;
+    SkinUI::CProgressUI* progress_ = nullptr;
+    SkinUI::CButtonUI* downloadButton_ = nullptr;
+    SkinUI::CButtonUI* settingButton_ = nullptr;
+    SkinUI::CButtonUI* minButton_ = nullptr;
+    SkinUI::CButtonUI* closeButton_ = nullptr;
+    SkinUI::CControlUI* progressRow_ = nullptr;
+    SkinUI::CControlUI* defaultImage_ = nullptr;
+    SkinUI::CControlUI* pathRow_ = nullptr;
+    SkinUI::CLabelUI* percent_ = nullptr;
+    SkinUI::CEditUI* pathBox_ = nullptr;
+    SkinUI::CButtonUI* openPathButton_ = nullptr;
+    SkinUI::CWebBrowserUI* browser_ = nullptr;
+};

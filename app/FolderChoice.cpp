@@ -1,0 +1,57 @@
+#include "app/FolderChoice.h"
+
+#include <windows.h>
+
+#include "service/DriveSource.h"
+
+namespace {
+
+constexpr size_t kMaxSearched = 260;
+
+bool QueryFreeBytes(const std::wstring& drive, uint64_t& bytes) {
+    ULARGE_INTEGER available, total, free;
+    if (drive.empty() || !GetDiskFreeSpaceExW((drive + L"\\").c_str(), &available, &total, &free)) return false;
+    bytes = free.QuadPart;
+    return true;
+}
+
+// Creates and removes the probe file; false when it cannot be created.
+bool CanCreateFileIn(const std::wstring& chosen) {
+    const std::wstring probe = ProbeFilePath(chosen);
+    HANDLE file = CreateFileW(probe.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    DeleteFileW(probe.c_str());
+    return true;
+}
+
+}  // namespace
+
+std::wstring DrivePrefix(const std::wstring& path) {
+    const size_t colon = path.find(L':');
+    if (colon == std::wstring::npos || colon >= kMaxSearched) return L"";
+    return path.substr(0, colon + 1);
+}
+
+bool EnoughSpace(bool queried, uint64_t freeBytes, uint64_t total) {
+    return queried && freeBytes >= total + kFolderSpaceReserve;
+}
+
+bool NeedsWriteProbe(const std::wstring& chosen, const std::wstring& downloads) {
+    const size_t colon = chosen.find(L':');
+    if (colon == std::wstring::npos) return false;
+    return downloads.compare(0, colon, chosen, 0, colon) == 0;
+}
+
+std::wstring ProbeFilePath(const std::wstring& chosen) { return chosen + L"\\_,_a_q_1VPM_c_4_X__.txt"; }
+
+FolderVerdict CheckChosenFolder(const std::wstring& chosen, uint64_t total) {
+    uint64_t freeBytes = 0;
+    const bool queried = QueryFreeBytes(DrivePrefix(chosen), freeBytes);
+    if (!EnoughSpace(queried, freeBytes, total)) return FolderVerdict::kNoSpace;
+    std::wstring downloads;
+    if (GetDownloadsFolder(downloads) && NeedsWriteProbe(chosen, downloads) && !CanCreateFileIn(chosen))
+        return FolderVerdict::kNotWritable;
+    return FolderVerdict::kAccepted;
+}

@@ -1,0 +1,33 @@
+#include "app/TrayIcon.h"
+
+#include <shellapi.h>
+
+#include <cwchar>
+
+#include "app/AppMessages.h"
+
+namespace {
+
+NOTIFYICONDATAW IconRecord(HWND owner) {
+    NOTIFYICONDATAW data = {};
+    data.cbSize = sizeof(data);
+    data.hWnd = owner;
+    data.uID = TRAY_ICON_ID;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = WM_TRAY_NOTIFY;
+    return data;
+}
+
+}  // namespace
+
+void AddTrayIcon(HWND owner) {
+    NOTIFYICONDATAW data = IconRecord(owner);
+    data.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(108));
+    wcsncpy(data.szTip, L"\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668", ARRAYSIZE(data.szTip) - 1);  // 《云垣》下载器
+    Shell_NotifyIconW(NIM_ADD, &data);
+}
+
+void RemoveTrayIcon(HWND owner) {
+    NOTIFYICONDATAW data = IconRecord(owner);
+    Shell_NotifyIconW(NIM_DELETE, &data);
+}

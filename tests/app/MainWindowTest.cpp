@@ -1,0 +1,358 @@
+// The real main window in this process, against the session's local game
+// service: its start-up states, the custom messages, the commands and the
+// engine it steers. The engine is one per process, so the tests that let a
+// download finish come last.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "AppTestSupport.h"
+#include "app/AppMain.h"
+#include "app/AppMessages.h"
+#include "app/Autorun.h"
+#include "app/DownLoadDlg.h"
+#include "app/DownLoadWebHandler.h"
+#include "app/ExitProcedure.h"
+#include "app/Log.h"
+#include "app/TrayIcon.h"
+#include "common/TestSupport.h"
+#include "download/SegmentTable.h"
+#include "download/ThreadPool.h"
+#include "download/TickScheduler.h"
+#include "service/DownLoadConfig.h"
+#include "service/DriveSource.h"
+#include "service/Md5.h"
+#include "ui/ButtonUI.h"
+#include "ui/ControlUI.h"
+#include "ui/ProgressUI.h"
+
+using apptest::PumpUntil;
+
+namespace {
+
+const wchar_t kStartingText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";
+const wchar_t kNoSpeedText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 00:00:01";
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        CoInitialize(nullptr);
+        LoadSkinPackage(GetModuleHandleW(nullptr));
+    }
+
+    void SetUp() override {
+        apptest::ResetService();
+        apptest::ClearCatalog();
+        apptest::ClearProgramState();
+        SetExitRequested(false);
+        ForgetTasks();
+    }
+
+    void TearDown() override {
+        if (dialog_) {
+            if (dialog_->Status() == kDownloading) dialog_->PauseDownload();
+            DestroyWindow(dialog_->GetHWND());
+            PumpUntil([] { return true; }, 0);
+            dialog_.reset();
+        }
+        apptest::ResetService();
+        DeleteFileW(LogFilePath().c_str());
+    }
+
+    // The task record is one per process; every test starts from the registry.
+    static void ForgetTasks() {
+        CDownLoadConfig& config = CDownLoadConfig::Instance();
+        CDownLoadConfig::ScopedLock hold(config);
+        config.Tasks().clear();
+        config.SetTotalSize(0);
+        config.SetOverallStatus(kOverallNothingStarted);
+        config.SetGameName("");
+        config.SetVersion("");
+        config.SetSetupName("");
+    }
+
+    HWND Open() {
+        dialog_ = std::make_unique<CDownLoadDlg>();
+        HWND hwnd = dialog_->Create(nullptr, kMainWindowTitle,
+                                    WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                    WS_EX_WINDOWEDGE);
+        if (hwnd) dialog_->ShowWindow(true);
+        return hwnd;
+    }
+
+    SkinUI::CControlUI* Control(const wchar_t* name) { return dialog_->GetPaintManager().FindControl(name); }
+    std::wstring Text(const wchar_t* name) { return Control(name)->GetText(); }
+    bool Shown(const wchar_t* name) { return Control(name)->IsVisible(); }
+    std::wstring ButtonImage() {
+        return static_cast<SkinUI::CButtonUI*>(Control(L"btnDownLoad"))->GetNormalImage();
+    }
+    int Bar() { return static_cast<SkinUI::CProgressUI*>(Control(L"progress"))->GetValue(); }
+    HWND hwnd() { return dialog_->GetHWND(); }
+
+    // Handles everything queued so far.
+    static void Drain() { PumpUntil([] { return true; }, 0); }
+
+    std::unique_ptr<CDownLoadDlg> dialog_;
+};
+
+TEST_F(MainWindowTest, StartsWithTheGameAndTheFolderReadyToStart) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 3 * 1048576, 'g'));
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(kNotStarted, dialog_->Status());
+    EXPECT_TRUE(dialog_->Paused());
+    EXPECT_TRUE(dialog_->Connected());
+    EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
+    EXPECT_EQ(L"3.00M", Text(L"lbGameSize"));
+    EXPECT_EQ(CDownLoadConfig::Instance().Folder(), Text(L"txtPath"));
+    EXPECT_TRUE(Shown(L"layPath"));
+    EXPECT_FALSE(Shown(L"layProgress"));
+    EXPECT_FALSE(Shown(L"lbProgress"));
+    EXPECT_EQ(L"startDownload.png", ButtonImage());
+    EXPECT_EQ(41, Control(L"progress")->GetFixedHeight());
+    EXPECT_EQ(hwnd(), MainWindowHandle());
+    // The poll runs only while the service cannot be reached.
+    EXPECT_FALSE(CTickScheduler::Instance().HasJob(kJobReachability));
+}
+
+TEST_F(MainWindowTest, MessagesThatMustChangeNothingWhileNotStarted) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
+    ASSERT_TRUE(Open());
+    const int filesBefore = apptest::CountRequests("/files/");
+
+    wchar_t* text = new wchar_t[8]{L'x', 0};
+    PostMessageW(hwnd(), WM_PROGRESS, 5000, reinterpret_cast<LPARAM>(text));  // paused: not shown
+    PostMessageW(hwnd(), WM_TASK_BLOCKS_DONE, 0, 0);
+    PostMessageW(hwnd(), WM_NETWORK_STATE, 0, 0);
+    PostMessageW(hwnd(), WM_NETWORK_STATE, 0, 1);  // a success must not start a download
+    PostMessageW(hwnd(), WM_EXIT_PROMPT_CLOSED, 0, 0);  // the player did not choose to quit
+    Drain();
+
+    EXPECT_EQ(kNotStarted, dialog_->Status());
+    EXPECT_EQ(L"0.00%", Text(L"lbProgress"));
+    EXPECT_EQ(L"", Text(L"lbSpeedTime"));
+    EXPECT_EQ(0, Bar());
+    EXPECT_EQ(L"startDownload.png", ButtonImage());
+    EXPECT_TRUE(IsWindow(hwnd()));
+    EXPECT_TRUE(IsWindowVisible(hwnd()));
+    EXPECT_EQ(filesBefore, apptest::CountRequests("/files/"));
+}
+
+TEST_F(MainWindowTest, HidingAndComingBack) {
+    ASSERT_TRUE(Open());
+    struct Case {
+        const char* what;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool visibleAfter;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"Escape hides", WM_KEYDOWN, VK_ESCAPE, 0, false, ""},
+        {"activation shows", WM_ACTIVATE_MAIN, 0, 0, true, ""},
+        {"system close hides", WM_SYSCOMMAND, SC_CLOSE, 0, false, "CDownLoadDlg::OnSysCommand CLOSE\r\n"},
+        {"another icon's click is ignored", WM_TRAY_NOTIFY, 0x1234, WM_LBUTTONUP, false, ""},
+        {"the tray icon's click shows", WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONUP, true, ""},
+    };
+    for (const Case& c : cases) {
+        DeleteFileW(LogFilePath().c_str());
+        PostMessageW(hwnd(), c.msg, c.wParam, c.lParam);
+        Drain();
+        Drain();  // the tray click posts the activation
+        EXPECT_EQ(c.visibleAfter, IsWindowVisible(hwnd()) != FALSE) << c.what;
+        EXPECT_TRUE(IsWindow(hwnd())) << c.what;
+        EXPECT_EQ(c.log, testsupport::ReadFileBytes(LogFilePath())) << c.what;
+    }
+}
+
+TEST_F(MainWindowTest, TrayClicksWithinOneSecondActivateOnce) {
+    ASSERT_TRUE(Open());
+    DWORD now = 50000;
+    dialog_->SetTickSource([&] { return now; });
+    struct Step {
+        DWORD after;
+        bool shows;
+    };
+    const Step steps[] = {{0, true}, {800, false}, {1200, true}, {1001, true}, {1000, false}};
+    for (const Step& step : steps) {
+        now += step.after;
+        ShowWindow(hwnd(), SW_HIDE);
+        SendMessageW(hwnd(), WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_LBUTTONUP);
+        Drain();
+        EXPECT_EQ(step.shows, IsWindowVisible(hwnd()) != FALSE) << "click " << step.after << " ms later";
+    }
+}
+
+TEST_F(MainWindowTest, FolderChoiceChecksSpaceAndRightsThenMovesEveryTask) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"a.bin", 1000, 'a'));
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"b.bin", 2000, 'b'));
+    ASSERT_TRUE(Open());
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    const std::wstring before = config.Folder();
+
+    std::wstring downloads;
+    ASSERT_TRUE(GetDownloadsFolder(downloads));
+    const std::wstring chosen = downloads + L"\\kv chosen";
+    apptest::MakeFolders(chosen);
+    const std::wstring missing = downloads + L"\\kv missing\\deeper";
+    {
+        apptest::MessageBoxCloser boxes;
+        EXPECT_FALSE(dialog_->ApplyChosenFolder(missing));  // the probe cannot be created there
+        const uint64_t total = config.TotalSize();
+        config.SetTotalSize(uint64_t(1) << 60);
+        EXPECT_FALSE(dialog_->ApplyChosenFolder(chosen));
+        config.SetTotalSize(total);
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Messages().size() == 2; }, 10000));
+        EXPECT_EQ(L"\u4f60\u6240\u9009\u62e9\u7684\u76ee\u5f55\uff0c\u7a0b\u5e8f\u6ca1\u6709\u8bfb\u5199\u6743\u9650",
+                  boxes.Messages()[0]);
+        EXPECT_EQ(L"\u4f60\u6240\u9009\u62e9\u7684\u76d8\u7b26\u7a7a\u95f4\u4e0d\u8db3", boxes.Messages()[1]);
+    }
+    EXPECT_EQ(before, config.Folder());
+    EXPECT_EQ(before, Text(L"txtPath"));
+
+    ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));
+    EXPECT_EQ(chosen + L"\\", config.Folder());
+    EXPECT_EQ(chosen + L"\\", Text(L"txtPath"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((chosen + L"\\_,_a_q_1VPM_c_4_X__.txt").c_str()));
+    ASSERT_EQ(2u, config.Tasks().size());
+    for (const auto& item : config.Tasks()) {
+        EXPECT_EQ(item.first, item.second.path);
+        EXPECT_EQ(0u, item.first.find(chosen + L"\\")) << item.first;
+    }
+    EXPECT_EQ(1u, config.Tasks().count(chosen + L"\\a.bin"));
+    EXPECT_EQ(1u, config.Tasks().count(chosen + L"\\b.bin"));
+    config.SetFolder(before);
+    apptest::RemoveTree(downloads + L"\\kv chosen");
+}
+
+TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"big.bin", 6 * 1048576, 'z'));
+    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 150000}"));
+    ASSERT_TRUE(Open());
+
+    dialog_->OnDownloadButton();
+    EXPECT_EQ(kDownloading, dialog_->Status());
+    EXPECT_FALSE(dialog_->Paused());
+    EXPECT_EQ(L"stopDownload.png", ButtonImage());
+    EXPECT_TRUE(Shown(L"layProgress"));
+    EXPECT_TRUE(Shown(L"lbProgress"));
+    EXPECT_FALSE(Shown(L"layPath"));
+    EXPECT_EQ(kStartingText, Text(L"lbSpeedTime"));
+    EXPECT_EQ(dialog_->CurrentTask().path, CSegmentTable::Instance().CurrentTask());
+    EXPECT_EQ(kOverallInProgress, CDownLoadConfig::Instance().GetOverallStatus());
+    ASSERT_TRUE(PumpUntil([] { return apptest::CountRequests("/files/") > 0; }, 20000));
+    // The progress job's line replaces the starting text once bytes arrive.
+    ASSERT_TRUE(PumpUntil([&] { return Text(L"lbSpeedTime") != kStartingText; }, 20000));
+
+    dialog_->OnDownloadButton();
+    EXPECT_EQ(kPaused, dialog_->Status());
+    EXPECT_TRUE(dialog_->Paused());
+    EXPECT_EQ(L"keepOnDownload.png", ButtonImage());
+    const std::wstring line = Text(L"lbSpeedTime");
+    PostMessageW(hwnd(), WM_PROGRESS, 9999, 0);
+    Drain();
+    EXPECT_EQ(line, Text(L"lbSpeedTime")) << "a held download shows no progress";
+    dialog_->PauseDownload();
+    EXPECT_EQ(kPaused, dialog_->Status());
+
+    dialog_->OnDownloadButton();
+    EXPECT_EQ(kDownloading, dialog_->Status());
+    EXPECT_EQ(L"stopDownload.png", ButtonImage());
+
+    // The service goes away: the poll holds the download, and lets it go on
+    // once the service answers again.
+    ASSERT_TRUE(apptest::ServiceRequest(L"POST", L"/_control/offline", "{\"seconds\": 6}"));
+    StartReachabilityPoll();
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kPaused; }, 30000));
+    EXPECT_EQ(L"keepOnDownload.png", ButtonImage());
+    EXPECT_FALSE(dialog_->Connected());
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kDownloading; }, 60000));
+    EXPECT_EQ(L"stopDownload.png", ButtonImage());
+    EXPECT_TRUE(dialog_->Connected());
+    EXPECT_FALSE(CTickScheduler::Instance().HasJob(kJobReachability));
+}
+
+// Writes the stored record of a previous run: every catalogue file with its
+// status, the files themselves already in the download folder.
+void StoreEarlierRun(const std::wstring& folder, const std::vector<std::pair<std::wstring, int>>& files) {
+    std::string catalog;
+    ASSERT_TRUE(apptest::ServiceRequest(L"GET", L"/_control/catalog", "", &catalog));
+    std::string entries;
+    for (const auto& [name, status] : files) {
+        const std::string narrow(name.begin(), name.end());
+        const size_t at = catalog.find("\"fileName\": \"" + narrow + "\"");
+        ASSERT_NE(std::string::npos, at) << narrow;
+        auto member = [&](const std::string& key) {
+            const size_t start = catalog.find("\"" + key + "\": \"", at) + key.size() + 5;
+            return catalog.substr(start, catalog.find('"', start) - start);
+        };
+        const std::string path = std::string(folder.begin(), folder.end()) + narrow;
+        std::string escaped;
+        for (char c : path) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        if (!entries.empty()) entries += ",";
+        entries += "{\"md5\":\"" + member("md5") + "\",\"path\":\"" + escaped + "\",\"sel\":0,\"size\":\"" +
+                   member("fileSize") + "\",\"status\":" + std::to_string(status) + ",\"updatetime\":\"" +
+                   member("updatetime") + "\",\"url\":\"" + member("address") + "\"}";
+        ASSERT_TRUE(CopyFileW((apptest::CatalogFolder() + name).c_str(), (folder + name).c_str(), FALSE));
+    }
+    std::string escapedFolder;
+    for (char c : std::string(folder.begin(), folder.end())) escapedFolder += c == '\\' ? "\\\\" : std::string(1, c);
+    const std::string doc = "{\"file\":[" + entries + "],\"gName\":\"g\",\"gVersion\":\"1\",\"path\":\"" +
+                            escapedFolder + "\",\"setupName\":\"\"}\n";
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Korvi\\KorviGame\\KVGameDownload\\QX", 0,
+                                             nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
+    RegSetValueExA(key, "fileInfo", 0, REG_SZ, reinterpret_cast<const BYTE*>(doc.c_str()), DWORD(doc.size() + 1));
+    RegCloseKey(key);
+}
+
+// Last in this file: a verified download stops the process's worker pool.
+TEST_F(MainWindowTest, StartUpWithOnlyADigestCheckPendingShowsNearlyDoneThenFinishes) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"a.bin", 100000, 'a'));
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"b.bin", 24 * 1048576, 'b'));
+    std::wstring downloads;
+    ASSERT_TRUE(GetDownloadsFolder(downloads));
+    const std::wstring folder = downloads + L"\\kv pending\\";
+    apptest::MakeFolders(folder.substr(0, folder.size() - 1));
+    StoreEarlierRun(folder, {{L"a.bin", kTaskVerified}, {L"b.bin", kTaskAwaitingCheck}});
+    const std::wstring before = CDownLoadConfig::Instance().Folder();
+    CDownLoadConfig::Instance().SetFolder(folder);
+    SetAutorun(true);
+
+    ASSERT_TRUE(Open());
+    // Before any message is handled: the digest check of b.bin is still running.
+    EXPECT_EQ(kDownloading, dialog_->Status());
+    EXPECT_FALSE(dialog_->Paused());
+    EXPECT_EQ(99, Bar());
+    EXPECT_EQ(L"99.99%", Text(L"lbProgress"));
+    EXPECT_EQ(kNoSpeedText, Text(L"lbSpeedTime"));
+    EXPECT_EQ(L"stopDownload.png", ButtonImage());
+    EXPECT_TRUE(Shown(L"layProgress"));
+    EXPECT_FALSE(Shown(L"layPath"));
+
+    // The check matches; without an installer to open the window stays, finished.
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kFinished; }, 60000))
+        << "status " << dialog_->Status() << ", log: " << testsupport::ReadFileBytes(LogFilePath());
+    EXPECT_EQ(L"startDownload.png", ButtonImage());
+    EXPECT_EQ(L"", Text(L"lbSpeedTime"));
+    EXPECT_TRUE(Shown(L"layPath"));
+    EXPECT_FALSE(Shown(L"layProgress"));
+    EXPECT_TRUE(IsWindow(hwnd()));
+    EXPECT_EQ(kOverallAllVerified, CDownLoadConfig::Instance().GetOverallStatus());
+    std::wstring autorun;
+    HKEY run;
+    bool present = false;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE,
+                      &run) == ERROR_SUCCESS) {
+        present = RegQueryValueExW(run, L"KVGAME_QX", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+        RegCloseKey(run);
+    }
+    EXPECT_FALSE(present) << "a verified download removes the autorun value";
+    CDownLoadConfig::Instance().SetFolder(before);
+    apptest::RemoveTree(folder);
+}
+
+}  // namespace
