@@ -398,3 +398,36 @@ TEST(LayoutFailure, MessageBoxThenExitCodeOne) {
     ASSERT_TRUE(child.Wait(30000, &code));
     EXPECT_EQ(1u, code);
 }
+
+// ---- Centring ----
+
+TEST(CenteredPosition, CentresOnTheRectangleAndKeepsInsideTheWorkArea) {
+    struct Case {
+        RECT center, area;
+        int w, h;
+        POINT expected;
+    } cases[] = {
+        {{100, 100, 560, 425}, {0, 0, 1280, 1024}, 350, 190, {155, 167}},
+        {{-300, 10, 0, 210}, {0, 0, 1280, 1024}, 350, 190, {0, 15}},           // too far left
+        {{1200, 950, 1400, 1100}, {0, 0, 1280, 1024}, 350, 190, {930, 834}},  // too far right and down
+        {{0, -400, 100, -300}, {0, 30, 1280, 1024}, 100, 100, {0, 30}},       // above the work area
+    };
+    for (const Case& c : cases) {
+        POINT pt = SkinUI::CenteredPosition(c.center, c.area, c.w, c.h);
+        EXPECT_EQ(c.expected.x, pt.x);
+        EXPECT_EQ(c.expected.y, pt.y);
+    }
+}
+
+TEST_F(ModalRun, CenterWindowCentresOnTheOwnerWithoutResizing) {
+    MarkupWindow dialog(L"<Window size=\"100,60\"><VerticalLayout name=\"root\" /></Window>", L"KvUiCentred");
+    dialog.Create(owner.GetHWND(), L"centred", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 0, 0);
+    dialog.CenterWindow();
+    RECT o = {}, d = {};
+    ::GetWindowRect(owner.GetHWND(), &o);
+    ::GetWindowRect(dialog.GetHWND(), &d);
+    EXPECT_EQ(100, d.right - d.left);
+    EXPECT_EQ(60, d.bottom - d.top);
+    EXPECT_EQ((o.left + o.right) / 2 - 50, d.left);
+    EXPECT_EQ((o.top + o.bottom) / 2 - 30, d.top);
+}
