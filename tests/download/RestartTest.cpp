@@ -1,0 +1,207 @@
+// Shutdown is final for a process: these scenarios run the engine in child
+// processes (this executable again, one disabled test each) and look at
+// what they leave behind: the registry documents and the ".temp" file.
+#include <gtest/gtest.h>
+
+#include "app/AppMessages.h"
+#include "app/TextConv.h"
+#include "common/TestSupport.h"
+#include "download/EngineJobs.h"
+#include "download/EngineTestSupport.h"
+#include "download/SegmentPlanning.h"
+#include "download/SegmentTable.h"
+#include "download/ThreadByteCounters.h"
+#include "download/ThreadPool.h"
+#include "service/DownLoadConfig.h"
+#include "service/RegistryStore.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr DWORD kLongWait = 120000;
+constexpr uint32_t kSize = 2 * 4194304 + 1000000;
+constexpr uint32_t kSeed = 21;
+
+std::wstring Env(const wchar_t* name) { return testsupport::GetEnv(name); }
+
+struct ChildTask {
+    std::wstring path = Env(L"KV_ENGINE_PATH");
+    std::wstring url = Env(L"KV_ENGINE_URL");
+    bool present() const { return !path.empty(); }
+};
+
+bool RunChild(const std::wstring& test) {
+    testsupport::ChildProcess child;
+    if (!child.Start(testsupport::ModuleFolder() + L"kvtest_download.exe",
+                     L"--gtest_also_run_disabled_tests --gtest_filter=EngineChild." + test)) {
+        return false;
+    }
+    DWORD code = 1;
+    return child.Wait(kLongWait * 2, &code) && code == 0;
+}
+
+Json::Value ReadDocument(const wchar_t* name) {
+    std::wstring text;
+    Json::Value root;
+    if (ReadRegString(name, text)) Json::Reader().parse(WideToAnsi(text), root);
+    return root;
+}
+
+// Child: an earlier run finished segment 0; this one is held by a pause
+// while segments 1 and 2 are in transfer, then the process shuts down.
+TEST(EngineChild, DISABLED_ExitWhileHeld) {
+    ChildTask child;
+    if (!child.present()) GTEST_SKIP();
+    const std::string bytes = RandomBytes(kSize, kSeed);
+    ASSERT_TRUE(testsupport::WriteFileBytes(child.path + L".temp", bytes.substr(0, 4194304)));
+    SetUpTask(child.path, child.url, Md5Of(bytes), kSize);
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    TaskRecord& task = config.TaskFor(child.path);
+    task.sel.store(1);
+    config.WriteFileInfo();
+    CSegmentTable::Instance().SetCurrentTask(child.path);
+
+    ASSERT_TRUE(PlanSegments(task));
+    CThreadPool::Instance().Start();
+    ASSERT_TRUE(testsupport::WaitFor([] { return ThreadByteCounters::Instance().Total() > 200000; },
+                                     kLongWait));
+    CThreadPool::Instance().Pause();
+    Sleep(1500);  // until the transfers have reached the closed gate
+    StopEngineForExit();
+    auto saved = [&] {
+        int n = 0;
+        CDownLoadConfig::ScopedLock lock(config);
+        for (const auto& [id, entry] : config.ResumeEntries()) n += entry.key == child.path;
+        return n;
+    };
+    EXPECT_TRUE(testsupport::WaitFor([&] { return saved() == 2; }, kLongWait));
+    config.SaveDownloading();
+    TearDownEngine();
+    config.SaveTasking();
+}
+
+// Child: a new process picks the task up from "downloading", "tasking" and
+// the ".temp" file.
+TEST(EngineChild, DISABLED_ResumeAfterRestart) {
+    ChildTask child;
+    if (!child.present()) GTEST_SKIP();
+    MessageRecorder recorder;
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    config.LoadTaskState();
+    TaskRecord task;
+    ASSERT_TRUE(config.NextTask(task));
+    EXPECT_EQ(task.path, child.path);
+    EXPECT_EQ(task.sel.load(), 1);
+    CSegmentTable::Instance().SetCurrentTask(task.path);
+    ASSERT_TRUE(PlanSegments(task));
+
+    std::wstring starts;
+    for (const SegmentInfo& s : CThreadPool::Instance().QueueCopy()) {
+        starts += std::to_wstring(s.index) + L":" + std::to_wstring(s.start) + L";";
+    }
+    EXPECT_EQ(starts, Env(L"KV_ENGINE_STARTS"));
+
+    CThreadPool::Instance().Start();
+    MSG msg = {};
+    EXPECT_TRUE(recorder.WaitFor(WM_TASK_BLOCKS_DONE, kLongWait));
+    ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, kLongWait, &msg));
+    EXPECT_EQ(msg.wParam, 1u);
+}
+
+// Child: shutdown while a transfer without speed limit is reading; the
+// teardown ends its worker.
+TEST(EngineChild, DISABLED_TeardownEndsBusyWorker) {
+    ChildTask child;
+    if (!child.present()) GTEST_SKIP();
+    const std::string bytes = RandomBytes(kSize, kSeed);
+    SetUpTask(child.path, child.url, Md5Of(bytes), kSize);
+    TaskRecord& task = CDownLoadConfig::Instance().TaskFor(child.path);
+    ASSERT_TRUE(PlanSegments(task));
+    CThreadPool::Instance().Start();
+    ASSERT_TRUE(testsupport::WaitFor([] { return ThreadByteCounters::Instance().Total() > 0; },
+                                     kLongWait));
+    StopEngineForExit();
+    Sleep(2000);  // the shell's grace period: idle workers end by themselves
+    TearDownEngine();
+    CDownLoadConfig::Instance().SaveTasking();
+    EXPECT_EQ(CThreadPool::Instance().QueueSize(), 0u) << "stop empties the queue";
+}
+
+class EngineRestart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ResetService());
+        bytes = RandomBytes(kSize, kSeed);
+        SetEnvironmentVariableW(L"KV_ENGINE_URL", PutCatalogFile(name, bytes).c_str());
+        for (const wchar_t* doc : {L"fileInfo", L"downloading", L"tasking"}) DeleteRegValue(doc);
+    }
+    void TearDown() override {
+        ResetService();
+        SetEnvironmentVariableW(L"KV_ENGINE_PATH", nullptr);
+    }
+    std::wstring PrepareFolder(const wchar_t* folder) {
+        path = TestFolder(folder) + name;
+        SetEnvironmentVariableW(L"KV_ENGINE_PATH", path.c_str());
+        return path;
+    }
+
+    const std::wstring name = L"restart.bin";
+    std::string bytes;
+    std::wstring path;
+};
+
+TEST_F(EngineRestart, ExitWhileHeldThenNewProcessFinishesTheFile) {
+    PrepareFolder(L"restart");
+    ASSERT_TRUE(SetFaults(R"({"slow_bps": 500000})"));
+    ASSERT_TRUE(RunChild(L"DISABLED_ExitWhileHeld"));
+
+    const Json::Value downloading = ReadDocument(L"downloading");
+    EXPECT_EQ(downloading["path"].asString(), WideToAnsi(path));
+    EXPECT_EQ(downloading["sel"].asInt(), 1);
+
+    // Held transfers wrote what they had and left their positions,
+    // rounded down to a multiple of 4.
+    const Json::Value tasking = ReadDocument(L"tasking");
+    ASSERT_TRUE(tasking.isArray());
+    ASSERT_EQ(tasking.size(), 2u);
+    const std::string temp = testsupport::ReadFileBytes(path + L".temp");
+    ASSERT_EQ(temp.size(), kSize);
+    EXPECT_TRUE(temp.compare(0, 4194304, bytes, 0, 4194304) == 0);
+    std::wstring starts;
+    for (int index = 1; index <= 2; ++index) {
+        for (const Json::Value& e : tasking) {
+            if (e["index"].asInt() != index) continue;
+            const uint32_t segStart = uint32_t(index) * 4194304;
+            const uint32_t begin = std::stoul(e["begin"].asString());
+            const uint32_t end = std::stoul(e["end"].asString());
+            EXPECT_EQ(e["path"].asString(), WideToAnsi(path));
+            EXPECT_EQ(begin % 4, 0u);
+            EXPECT_GT(begin, segStart);
+            EXPECT_EQ(end, index == 1 ? 2u * 4194304 : kSize);
+            EXPECT_TRUE(temp.compare(segStart, begin - segStart, bytes, segStart, begin - segStart) == 0)
+                << "segment " << index;
+            starts += std::to_wstring(index) + L":" + std::to_wstring(begin) + L";";
+        }
+    }
+
+    ResetService();
+    SetEnvironmentVariableW(L"KV_ENGINE_STARTS", starts.c_str());
+    ASSERT_TRUE(RunChild(L"DISABLED_ResumeAfterRestart"));
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes) << "resumed file differs";
+    for (const std::string& range : RangesFor(name)) {
+        EXPECT_NE(range, "bytes=0-4194304") << "segment 0 was complete";
+        EXPECT_NE(range, "bytes=4194304-8388608") << "segment 1 resumes inside";
+    }
+}
+
+TEST_F(EngineRestart, TeardownTerminatesAWorkerStillReading) {
+    PrepareFolder(L"teardown");
+    ASSERT_TRUE(SetFaults(R"({"slow_bps": 100000})"));
+    ASSERT_TRUE(RunChild(L"DISABLED_TeardownEndsBusyWorker"));
+    EXPECT_NE(LogText().find("~ThreadInfo TerminateThread threadCode = 259, threadId ="),
+              std::string::npos);
+    EXPECT_TRUE(ReadDocument(L"tasking").isNull()) << "a reading transfer saves nothing";
+}
+
+}  // namespace
