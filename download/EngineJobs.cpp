@@ -1,5 +1,6 @@
 #include "download/EngineJobs.h"
 
+#include "download/EngineLinks.h"
 #include "download/SaveFile.h"
 #include "download/SegmentTable.h"
 #include "download/SpeedLimiter.h"
@@ -9,6 +10,11 @@
 #include "download/VerifyQueue.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
+
+void InstallEngine(BOOL (*exitRoutine)()) {
+    CVerifyQueue::Instance();  // installs itself as the integrity check
+    SetExitRoutine(exitRoutine);
+}
 
 void SpeedLimiterJob() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();

@@ -1,6 +1,13 @@
 #pragma once
 // The engine's periodic jobs and its part of the start-up and exit sequence.
 
+#include <windows.h>
+
+// Start-up: files the address service finds complete go to the digest check
+// from now on, and a transfer failing during shutdown runs exitRoutine
+// (RunExitProcedure).
+void InstallEngine(BOOL (*exitRoutine)());
+
 // Job 3: applies the speed limit to the run gate.
 void SpeedLimiterJob();
 
