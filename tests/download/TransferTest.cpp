@@ -219,11 +219,19 @@ TEST_F(EngineTransfer, ConnectionCutMidSegmentRefetchesFromUnchangedStart) {
     EXPECT_TRUE(testsupport::WaitFor([&] { return RequestsFor(fileName).size() >= 6; }, kLongWait));
     FailUntilQueued(2);
 
-    // What arrived before the cut was written at the segment's start.
+    // What arrived before the cut (up to 1,000,000 bytes; a reset may lose
+    // the tail in flight) was written at the segment's start, nothing else.
     const std::string temp = ReadTemp();
     ASSERT_EQ(temp.size(), bytes.size());
-    EXPECT_TRUE(temp.compare(0, 1000000, bytes, 0, 1000000) == 0);
-    EXPECT_TRUE(temp.compare(kSegmentSize, 1000000, bytes, kSegmentSize, 1000000) == 0);
+    size_t arrived = 0;
+    for (uint32_t start : {0u, kSegmentSize}) {
+        size_t n = 0;
+        while (n < 1000000 && temp[start + n] == bytes[start + n]) ++n;
+        const std::string rest = temp.substr(start + n, 1000000 - n);
+        EXPECT_EQ(rest.find_first_not_of('\0'), std::string::npos) << "segment at " << start;
+        arrived += n;
+    }
+    EXPECT_GT(arrived, 0u);
     EXPECT_EQ(task.sel.load(), 0);
 
     ASSERT_TRUE(SetFaults(R"({"cut_after": null})"));
