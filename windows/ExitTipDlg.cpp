@@ -3,10 +3,10 @@
 #include "app/AppMessages.h"
 #include "app/Autorun.h"
 #include "service/DownLoadConfig.h"
+#include "service/StatReporter.h"
 #include "ui/ButtonUI.h"
 #include "ui/EditUI.h"
 #include "ui/OptionUI.h"
-#include "windows/ExitRequest.h"
 #include "windows/KVMsgBox.h"
 #include "windows/SpeedInput.h"
 
@@ -118,7 +118,7 @@ void CExitTipDlg::OnConfirm() {
     }
     const int speed = SpeedValue(text);
     const bool openSelf = autorunOption_->IsSelected();
-    if (exitOption_->IsSelected()) RequestProgramExit();
+    if (exitOption_->IsSelected()) CStatReporter::Instance().exitRequested = 1;
     SetAutorun(openSelf);
 
     // In effect at once (the limiter reads them), stored only by the settings window.

@@ -8,11 +8,13 @@
 #include "WindowsTestSupport.h"
 #include "app/AppMessages.h"
 #include "app/Autorun.h"
-#include "windows/ExitRequest.h"
+#include "service/StatReporter.h"
 
 namespace {
 
 using namespace wintest;
+
+bool ProgramExitRequested() { return CStatReporter::Instance().exitRequested != 0; }
 
 class ExitTipDlgTest : public ::testing::Test {
 protected:

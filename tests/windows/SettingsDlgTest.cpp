@@ -88,6 +88,27 @@ TEST_F(SettingsDlgTest, LimitCheckBoxSwitchesTheFieldBetweenUnlimitedAnd200) {
     EXPECT_FALSE(SettingStored());
 }
 
+TEST_F(SettingsDlgTest, UntickingWhileTheFieldIsStillOpenForEditingShowsUnlimited) {
+    ResetSettings({1, 300, 1});
+    StepScript script;
+    Opened(script);
+    TypeSpeed(script, L"45");
+    // Press and release queued together: the native box is still open when
+    // the click switches the limit off and "无限制" goes into the field.
+    script.Do([this] {
+        PostPress(Dlg(), L"optSpeed");
+        PostRelease(Dlg(), L"optSpeed");
+    });
+    script.Do([&] {
+        EXPECT_EQ(L"无限制", ControlText(Dlg(), L"txtSpeed"));
+        EXPECT_FALSE(IsEnabled(Dlg(), L"txtSpeed"));
+    });
+    Click(script, L"optSpeed").Do([&] { EXPECT_EQ(L"200", ControlText(Dlg(), L"txtSpeed")); });
+    Click(script, L"btnSubmit");
+    EXPECT_EQ(1u, RunDialog(script));
+    EXPECT_EQ((Settings{1, 200, 1}), StoredSettings());
+}
+
 TEST_F(SettingsDlgTest, TypedLetterAndWhatFollowsItAreRemoved) {
     ResetSettings({1, 300, 1});
     StepScript script;

@@ -218,15 +218,18 @@ void CALLBACK StepScript::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 void StepScript::Tick() {
-    if (inTick_ || Done() || expired_) return;
+    if (inTick_ || expired_) return;
+    if (::GetTickCount() - start_ > bound_) {
+        // Give up (steps stuck, or a window that never closes): end every
+        // modal loop by destroying the windows under test.
+        expired_ = true;
+        ::EnumThreadWindows(::GetCurrentThreadId(), &DestroyTopLevel, 0);
+        return;
+    }
+    if (Done()) return;
     inTick_ = true;
     if (steps_[next_]()) ++next_;
     inTick_ = false;
-    if (!Done() && ::GetTickCount() - start_ > bound_) {
-        // Give up: end every modal loop by destroying the windows under test.
-        expired_ = true;
-        ::EnumThreadWindows(::GetCurrentThreadId(), &DestroyTopLevel, 0);
-    }
 }
 
 bool StepScript::RunWhile(const std::function<void()>& blocking, DWORD boundMs) {

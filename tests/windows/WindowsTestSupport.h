@@ -80,8 +80,9 @@ public:
     // Waits for the message box, checks its text, closes it with "确定".
     StepScript& ThenMessageBox(const std::wstring& expectedText);
     // Runs `blocking` (which returns when the windows under test are done)
-    // while the steps run. False when the steps did not all finish within the
-    // bound; then every window of the thread is destroyed to end the run.
+    // while the steps run. False when the steps did not all finish, or
+    // `blocking` did not return, within the bound; then every window of the
+    // thread is destroyed to end the run.
     bool RunWhile(const std::function<void()>& blocking, DWORD boundMs = 30000);
     // Pumps until every step has run.
     bool Run(DWORD boundMs = 30000);
