@@ -7,6 +7,7 @@
 #include "ui/ButtonUI.h"
 #include "ui/EditUI.h"
 #include "ui/OptionUI.h"
+#include "windows/ControlLookup.h"
 #include "windows/KVMsgBox.h"
 #include "windows/SpeedInput.h"
 
@@ -15,11 +16,6 @@ namespace {
 constexpr DWORD kExitTipStyle = 0x96C80000;
 constexpr DWORD kExitTipExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW;  // 0x81
 constexpr const wchar_t* kExitTipTitle = L"VOVEDIVAZE_EXITTIPDLG";
-
-template <class T>
-T* Find(SkinUI::CPaintManagerUI& pm, const wchar_t* name) {
-    return dynamic_cast<T*>(pm.FindControl(name));
-}
 
 }  // namespace
 
@@ -43,13 +39,13 @@ void CExitTipDlg::ShowPrompt() {
 }
 
 void CExitTipDlg::InitWindow() {
-    limitOption_ = Find<SkinUI::COptionUI>(m_PaintManager, L"optSpeed");
-    speedEdit_ = Find<SkinUI::CEditUI>(m_PaintManager, L"txtSpeed");
-    exitOption_ = Find<SkinUI::COptionUI>(m_PaintManager, L"optExit");
-    autorunOption_ = Find<SkinUI::COptionUI>(m_PaintManager, L"optOpenSelf");
-    confirmButton_ = Find<SkinUI::CButtonUI>(m_PaintManager, L"btnSubmit");
-    cancelButton_ = Find<SkinUI::CButtonUI>(m_PaintManager, L"btnCancel");
-    closeButton_ = Find<SkinUI::CButtonUI>(m_PaintManager, L"btnClose");
+    limitOption_ = FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optSpeed");
+    speedEdit_ = FindControlAs<SkinUI::CEditUI>(m_PaintManager, L"txtSpeed");
+    exitOption_ = FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optExit");
+    autorunOption_ = FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optOpenSelf");
+    confirmButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnSubmit");
+    cancelButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnCancel");
+    closeButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnClose");
     Reset();
 }
 

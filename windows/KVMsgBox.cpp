@@ -2,6 +2,7 @@
 
 #include "ui/ButtonUI.h"
 #include "ui/TextUI.h"
+#include "windows/ControlLookup.h"
 
 namespace {
 
@@ -11,11 +12,6 @@ constexpr const wchar_t* kDefaultTitle = L"提示";
 constexpr const wchar_t* kDefaultLeftText = L"确定";
 constexpr const wchar_t* kObjectProperty = L"CKVMsgBox";
 constexpr int kMeasureExtent = 450;
-
-template <class T>
-T* Find(SkinUI::CPaintManagerUI& pm, const wchar_t* name) {
-    return dynamic_cast<T*>(pm.FindControl(name));
-}
 
 }  // namespace
 
@@ -39,12 +35,12 @@ CKVMsgBox* CKVMsgBox::FromWindow(HWND hWnd) {
 
 void CKVMsgBox::InitWindow() {
     ::SetPropW(m_hWnd, kObjectProperty, this);
-    closeButton_ = Find<SkinUI::CButtonUI>(m_PaintManager, L"closebtn");
-    leftButton_ = Find<SkinUI::CButtonUI>(m_PaintManager, L"butLeft");
-    rightButton_ = Find<SkinUI::CButtonUI>(m_PaintManager, L"butRight");
-    titleText_ = Find<SkinUI::CTextUI>(m_PaintManager, L"title");
-    lineOneText_ = Find<SkinUI::CTextUI>(m_PaintManager, L"lineOne");
-    lineTwoText_ = Find<SkinUI::CTextUI>(m_PaintManager, L"lineTwo");
+    closeButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"closebtn");
+    leftButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"butLeft");
+    rightButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"butRight");
+    titleText_ = FindControlAs<SkinUI::CTextUI>(m_PaintManager, L"title");
+    lineOneText_ = FindControlAs<SkinUI::CTextUI>(m_PaintManager, L"lineOne");
+    lineTwoText_ = FindControlAs<SkinUI::CTextUI>(m_PaintManager, L"lineTwo");
 
     if (closeButton_) closeButton_->SetEnabled(closeAllowed_);
     if (titleText_) titleText_->SetText(title_);

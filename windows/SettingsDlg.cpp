@@ -5,6 +5,7 @@
 #include "ui/ButtonUI.h"
 #include "ui/EditUI.h"
 #include "ui/OptionUI.h"
+#include "windows/ControlLookup.h"
 #include "windows/KVMsgBox.h"
 #include "windows/SpeedInput.h"
 
@@ -16,11 +17,6 @@ constexpr const wchar_t* kSettingsTitle = L"VOVEDIVAZE_SETTINGSDLG";
 constexpr const wchar_t* kUnlimitedText = L"无限制";
 constexpr const wchar_t* kDefaultLimitText = L"200";
 constexpr UINT kSettingsResult = 1;
-
-template <class T>
-T* Find(SkinUI::CPaintManagerUI& pm, const wchar_t* name) {
-    return dynamic_cast<T*>(pm.FindControl(name));
-}
 
 }  // namespace
 
@@ -45,12 +41,12 @@ UINT CSettingsDlg::Open() {
 }
 
 void CSettingsDlg::InitWindow() {
-    limitOption_ = Find<SkinUI::COptionUI>(m_PaintManager, L"optSpeed");
-    speedEdit_ = Find<SkinUI::CEditUI>(m_PaintManager, L"txtSpeed");
-    autorunOption_ = Find<SkinUI::COptionUI>(m_PaintManager, L"optOpenSelf");
-    applyButton_ = Find<SkinUI::CButtonUI>(m_PaintManager, L"btnSubmit");
-    cancelButton_ = Find<SkinUI::CButtonUI>(m_PaintManager, L"btnCancel");
-    closeButton_ = Find<SkinUI::CButtonUI>(m_PaintManager, L"btnClose");
+    limitOption_ = FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optSpeed");
+    speedEdit_ = FindControlAs<SkinUI::CEditUI>(m_PaintManager, L"txtSpeed");
+    autorunOption_ = FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optOpenSelf");
+    applyButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnSubmit");
+    cancelButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnCancel");
+    closeButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnClose");
     if (!limitOption_ || !speedEdit_ || !autorunOption_) return;
 
     if (isLimit_ != 0) {

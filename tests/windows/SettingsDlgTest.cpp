@@ -176,18 +176,24 @@ TEST_F(SettingsDlgTest, ApplyWithBothBoxesUntickedStoresSpeed0AndRemovesAutorun)
 }
 
 TEST_F(SettingsDlgTest, CancelCloseButtonAndEscapeChangeNothing) {
-    const wchar_t* ways[] = {L"btnCancel", L"btnClose", L"Escape"};
+    const wchar_t* ways[] = {L"btnCancel", L"btnClose", L"Escape", L"Escape in the field"};
     for (const wchar_t* way : ways) {
         ResetSettings({1, 300, 1});
         SetAutorun(true);
         StepScript script;
         Opened(script);
-        Click(script, L"optSpeed");
         Click(script, L"optOpenSelf");
-        if (std::wstring(way) == L"Escape")
-            script.Do([&] { PostKey(Dlg().GetHWND(), VK_ESCAPE); });
-        else
-            Click(script, way);
+        const std::wstring how = way;
+        if (how == L"Escape in the field") {
+            // The key goes to the native edit box, a child of the dialog.
+            TypeSpeed(script, L"77").Do([&] { PostKey(NativeEdit(Dlg()), VK_ESCAPE); });
+        } else {
+            Click(script, L"optSpeed");
+            if (how == L"Escape")
+                script.Do([&] { PostKey(Dlg().GetHWND(), VK_ESCAPE); });
+            else
+                Click(script, way);
+        }
         EXPECT_EQ(1u, RunDialog(script)) << way;
         EXPECT_FALSE(SettingStored()) << way;
         EXPECT_EQ((Settings{1, 300, 1}), InMemorySettings()) << way;

@@ -1,0 +1,10 @@
+#pragma once
+// A control of a window's tree by name and type; null when it is missing or
+// of another type, so a damaged layout cannot be mistaken for a control.
+#include "ui/ControlUI.h"
+#include "ui/PaintManagerUI.h"
+
+template <class T>
+T* FindControlAs(SkinUI::CPaintManagerUI& pm, const wchar_t* name) {
+    return dynamic_cast<T*>(pm.FindControl(name));
+}
