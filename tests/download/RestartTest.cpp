@@ -20,7 +20,9 @@ using namespace enginetest;
 namespace {
 
 constexpr DWORD kLongWait = 120000;
-constexpr uint32_t kSize = 2 * 4194304 + 1000000;
+// Segments 1 and 2 both stay unfinished while held: a 512 KiB read in flight
+// when the pause comes still lands before the transfer stops.
+constexpr uint32_t kSize = 2 * 4194304 + 3000000;
 constexpr uint32_t kSeed = 21;
 
 std::wstring Env(const wchar_t* name) { return testsupport::GetEnv(name); }
@@ -164,7 +166,7 @@ TEST_F(EngineRestart, ExitWhileHeldThenNewProcessFinishesTheFile) {
     // rounded down to a multiple of 4.
     const Json::Value tasking = ReadDocument(L"tasking");
     ASSERT_TRUE(tasking.isArray());
-    ASSERT_EQ(tasking.size(), 2u);
+    ASSERT_EQ(tasking.size(), 2u) << Json::FastWriter().write(tasking);
     const std::string temp = testsupport::ReadFileBytes(path + L".temp");
     ASSERT_EQ(temp.size(), kSize);
     EXPECT_TRUE(temp.compare(0, 4194304, bytes, 0, 4194304) == 0);
