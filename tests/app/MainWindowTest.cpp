@@ -24,6 +24,7 @@
 #include "download/TickScheduler.h"
 #include "service/DownLoadConfig.h"
 #include "service/DriveSource.h"
+#include "service/RegistryStore.h"
 #include "service/Md5.h"
 #include "ui/ButtonUI.h"
 #include "ui/ControlUI.h"
@@ -49,6 +50,7 @@ protected:
         apptest::ClearProgramState();
         SetExitRequested(false);
         ForgetTasks();
+        boxes_ = std::make_unique<apptest::MessageBoxCloser>();
     }
 
     void TearDown() override {
@@ -60,6 +62,7 @@ protected:
         }
         apptest::ResetService();
         DeleteFileW(LogFilePath().c_str());
+        boxes_.reset();
     }
 
     // The task record is one per process; every test starts from the registry.
@@ -96,6 +99,8 @@ protected:
     static void Drain() { PumpUntil([] { return true; }, 0); }
 
     std::unique_ptr<CDownLoadDlg> dialog_;
+    // A message box runs modally on this thread: this closes it and keeps its text.
+    std::unique_ptr<apptest::MessageBoxCloser> boxes_;
 };
 
 TEST_F(MainWindowTest, StartsWithTheGameAndTheFolderReadyToStart) {
@@ -198,18 +203,15 @@ TEST_F(MainWindowTest, FolderChoiceChecksSpaceAndRightsThenMovesEveryTask) {
     const std::wstring chosen = downloads + L"\\kv chosen";
     apptest::MakeFolders(chosen);
     const std::wstring missing = downloads + L"\\kv missing\\deeper";
-    {
-        apptest::MessageBoxCloser boxes;
-        EXPECT_FALSE(dialog_->ApplyChosenFolder(missing));  // the probe cannot be created there
-        const uint64_t total = config.TotalSize();
-        config.SetTotalSize(uint64_t(1) << 60);
-        EXPECT_FALSE(dialog_->ApplyChosenFolder(chosen));
-        config.SetTotalSize(total);
-        ASSERT_TRUE(PumpUntil([&] { return boxes.Messages().size() == 2; }, 10000));
-        EXPECT_EQ(L"\u4f60\u6240\u9009\u62e9\u7684\u76ee\u5f55\uff0c\u7a0b\u5e8f\u6ca1\u6709\u8bfb\u5199\u6743\u9650",
-                  boxes.Messages()[0]);
-        EXPECT_EQ(L"\u4f60\u6240\u9009\u62e9\u7684\u76d8\u7b26\u7a7a\u95f4\u4e0d\u8db3", boxes.Messages()[1]);
-    }
+    EXPECT_FALSE(dialog_->ApplyChosenFolder(missing));  // the probe cannot be created there
+    const uint64_t total = config.TotalSize();
+    config.SetTotalSize(uint64_t(1) << 60);
+    EXPECT_FALSE(dialog_->ApplyChosenFolder(chosen));
+    config.SetTotalSize(total);
+    ASSERT_EQ(2u, boxes_->Messages().size());
+    EXPECT_EQ(L"\u4f60\u6240\u9009\u62e9\u7684\u76ee\u5f55\uff0c\u7a0b\u5e8f\u6ca1\u6709\u8bfb\u5199\u6743\u9650",
+              boxes_->Messages()[0]);
+    EXPECT_EQ(L"\u4f60\u6240\u9009\u62e9\u7684\u76d8\u7b26\u7a7a\u95f4\u4e0d\u8db3", boxes_->Messages()[1]);
     EXPECT_EQ(before, config.Folder());
     EXPECT_EQ(before, Text(L"txtPath"));
 
@@ -264,15 +266,121 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
 
     // The service goes away: the poll holds the download, and lets it go on
     // once the service answers again.
-    ASSERT_TRUE(apptest::ServiceRequest(L"POST", L"/_control/offline", "{\"seconds\": 6}"));
+    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": true}"));
     StartReachabilityPoll();
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kPaused; }, 30000));
     EXPECT_EQ(L"keepOnDownload.png", ButtonImage());
     EXPECT_FALSE(dialog_->Connected());
+    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": false}"));
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kDownloading; }, 60000));
     EXPECT_EQ(L"stopDownload.png", ButtonImage());
     EXPECT_TRUE(dialog_->Connected());
     EXPECT_FALSE(CTickScheduler::Instance().HasJob(kJobReachability));
+}
+
+TEST_F(MainWindowTest, EveryStartIsCountedAndTheFirstOnceMore) {
+    auto actions = [] {
+        std::string stats;
+        apptest::ServiceRequest(L"GET", L"/_control/stats", "", &stats);
+        return stats;
+    };
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(PumpUntil([&] { return actions().find("\"tool_startup\"") != std::string::npos; }, 20000));
+    std::string first = actions();
+    ASSERT_NE(std::string::npos, first.find("\"tool_firstrun\""));
+    EXPECT_LT(first.find("\"tool_firstrun\""), first.find("\"tool_startup\""));
+    std::wstring marker;
+    EXPECT_TRUE(ReadRegString(L"firstRun", marker));
+    EXPECT_EQ(L"1", marker);
+
+    DestroyWindow(hwnd());
+    Drain();
+    dialog_.reset();
+    apptest::ResetService();
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(PumpUntil([&] { return actions().find("\"tool_startup\"") != std::string::npos; }, 20000));
+    EXPECT_EQ(std::string::npos, actions().find("\"tool_firstrun\""));
+}
+
+TEST_F(MainWindowTest, TrayRightClickOpensAFreshMenuEachTime) {
+    ASSERT_TRUE(Open());
+    const wchar_t kMenuTitle[] = L"\u7cfb\u7edf\u6258\u76d8\u83dc\u5355";  // 系统托盘菜单
+    HWND previous = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        SendMessageW(hwnd(), WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_RBUTTONUP);
+        HWND menu = FindWindowW(nullptr, kMenuTitle);
+        ASSERT_NE(nullptr, menu) << "click " << i;
+        EXPECT_TRUE(IsWindowVisible(menu));
+        EXPECT_NE(previous, menu);
+        DestroyWindow(menu);
+        Drain();
+        EXPECT_FALSE(IsWindow(menu));
+        previous = menu;
+    }
+}
+
+TEST_F(MainWindowTest, AStartWhileTheServiceIsAwayTellsThePlayer) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": true}"));
+    dialog_->OnDownloadButton();
+    ASSERT_EQ(1u, boxes_->Messages().size());
+    EXPECT_EQ(L"\u8bf7\u68c0\u67e5\u7f51\u7edc\u8fde\u63a5\u662f\u5426\u901a\u7545", boxes_->Messages()[0]);
+    EXPECT_EQ(kNotStarted, dialog_->Status());
+    EXPECT_EQ(L"startDownload.png", ButtonImage());
+    EXPECT_TRUE(Shown(L"layPath"));
+    EXPECT_FALSE(Shown(L"layProgress"));
+}
+
+// The address request of a start without the service is sent again once the
+// service answers; the answer alone starts nothing.
+TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 3 * 1048576, 'g'));
+    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": true}"));
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(dialog_->Connected());
+    EXPECT_TRUE(CTickScheduler::Instance().HasJob(kJobReachability));
+    EXPECT_EQ(L"  ", Text(L"lbGameName"));
+    EXPECT_TRUE(CDownLoadConfig::Instance().Tasks().empty());
+    EXPECT_FALSE(Control(L"actBrowser")->IsVisible()) << "the default picture shows";
+
+    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": false}"));
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Connected(); }, 30000));
+    EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
+    EXPECT_EQ(L"3.00M", Text(L"lbGameSize"));
+    EXPECT_EQ(1u, CDownLoadConfig::Instance().Tasks().size());
+    EXPECT_EQ(kNotStarted, dialog_->Status());
+    EXPECT_TRUE(dialog_->Paused());
+    EXPECT_EQ(L"startDownload.png", ButtonImage());
+    EXPECT_TRUE(Control(L"actBrowser")->IsVisible()) << "the slides start once the service answers";
+    EXPECT_FALSE(CTickScheduler::Instance().HasJob(kJobReachability));
+}
+
+TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"a.bin", 70000, 'a'));
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"b.bin", 90000, 'b'));
+    ASSERT_TRUE(Open());
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    const std::wstring before = config.Folder();
+    std::wstring downloads;
+    ASSERT_TRUE(GetDownloadsFolder(downloads));
+    const std::wstring chosen = downloads + L"\\kv complete";
+    apptest::MakeFolders(chosen);
+    for (const wchar_t* name : {L"a.bin", L"b.bin"})
+        ASSERT_TRUE(CopyFileW((apptest::CatalogFolder() + name).c_str(), (chosen + L"\\" + name).c_str(), FALSE));
+    ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));
+    const int filesBefore = apptest::CountRequests("/files/");
+
+    dialog_->OnDownloadButton();
+    EXPECT_EQ(kFinished, dialog_->Status());
+    EXPECT_EQ(kOverallAllVerified, config.GetOverallStatus());
+    EXPECT_EQ(L"startDownload.png", ButtonImage());
+    EXPECT_TRUE(Shown(L"layPath"));
+    EXPECT_FALSE(Shown(L"layProgress"));
+    EXPECT_EQ(filesBefore, apptest::CountRequests("/files/"));
+    EXPECT_TRUE(boxes_->Messages().empty());
+    config.SetFolder(before);
+    apptest::RemoveTree(chosen);
 }
 
 // Writes the stored record of a previous run: every catalogue file with its
