@@ -133,6 +133,14 @@ void CExitTipDlg::OnCancel() {
     ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
+// The system close command (Alt+F4) cancels like the close button: the
+// prompt lives on hidden, and the owner must not stay disabled.
+LRESULT CExitTipDlg::OnClose(UINT /*msg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, BOOL& handled) {
+    OnCancel();
+    handled = TRUE;
+    return 0;
+}
+
 LRESULT CExitTipDlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM /*lParam*/, bool& handled) {
     if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) {
         OnCancel();

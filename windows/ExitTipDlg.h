@@ -31,6 +31,7 @@ public:
 protected:
     LPCWSTR GetWindowClass() const override { return L"ExitTipDlg"; }
     std::wstring GetLayoutFileName() override { return L"exitTip.xml"; }
+    LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
 private:
     enum Choice { kChoiceExit = 0, kChoiceLimit = 1 };

@@ -84,12 +84,15 @@ TEST_F(ExitTipDlgTest, EveryShowingResetsTheChoiceAndCancelChangesNothing) {
     EXPECT_FALSE(IsSelected(prompt, L"optOpenSelf"));
     const HWND first = prompt.GetHWND();
 
-    const wchar_t* ways[] = {L"btnCancel", L"btnClose", L"Escape"};
+    const wchar_t* ways[] = {L"btnCancel", L"btnClose", L"Escape", L"system close"};
     for (const wchar_t* way : ways) {
         Click(prompt, L"optExit");
         Click(prompt, L"optOpenSelf");
-        if (std::wstring(way) == L"Escape")
+        const std::wstring how = way;
+        if (how == L"Escape")
             PostKey(prompt.GetHWND(), VK_ESCAPE);
+        else if (how == L"system close")  // Alt+F4
+            ::PostMessageW(prompt.GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
         else
             Click(prompt, way);
         ASSERT_TRUE(PumpUntil([&] { return !Shown(); })) << way;
