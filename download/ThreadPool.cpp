@@ -116,6 +116,7 @@ bool CThreadPool::GetThreadBuffer(DWORD threadId, char** buffer, uint32_t* capac
 
 void CThreadPool::StopWorkers() {
     CLock lock(lock_);
+    bool terminated = false;
     for (auto it = workers_.rbegin(); it != workers_.rend(); ++it) {
         ThreadInfo& info = **it;
         DWORD code = 0;
@@ -126,8 +127,15 @@ void CThreadPool::StopWorkers() {
                      int(STILL_ACTIVE), int(info.threadId));
             WriteLogLine(text);
             TerminateThread(info.thread.get(), STILL_ACTIVE);
+            terminated = true;
         }
         info.thread.Close();
+    }
+    // A thread ended in the middle of an allocation may have left the heap
+    // locked: then the buffers stay for the process's end instead of
+    // freeing them into a deadlock.
+    if (terminated) {
+        for (auto& w : workers_) w.release();
     }
     workers_.clear();
 }

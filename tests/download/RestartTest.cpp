@@ -79,6 +79,7 @@ TEST(EngineChild, DISABLED_ExitWhileHeld) {
     };
     EXPECT_TRUE(testsupport::WaitFor([&] { return saved() == 2; }, kLongWait));
     config.SaveDownloading();
+    Sleep(2000);  // the shell's grace period: idle workers end by themselves
     TearDownEngine();
     config.SaveTasking();
 }
