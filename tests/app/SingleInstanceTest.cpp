@@ -14,14 +14,17 @@ using testsupport::WaitFor;
 
 namespace {
 
+// A named callback: the 32-bit build needs the system's calling convention.
+BOOL CALLBACK CountIfMainWindow(HWND hwnd, LPARAM lp) {
+    wchar_t title[64] = {0};
+    GetWindowTextW(hwnd, title, 64);
+    if (std::wstring(title) == kMainWindowTitle) ++*reinterpret_cast<int*>(lp);
+    return TRUE;
+}
+
 int CountMainWindows() {
     int count = 0;
-    EnumWindows([](HWND hwnd, LPARAM lp) -> BOOL {
-        wchar_t title[64] = {0};
-        GetWindowTextW(hwnd, title, 64);
-        if (std::wstring(title) == kMainWindowTitle) ++*reinterpret_cast<int*>(lp);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&count));
+    EnumWindows(CountIfMainWindow, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 
