@@ -10,6 +10,7 @@
 #include "download/VerifyQueue.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
+#include "service/StatReporter.h"
 
 void InstallEngine(BOOL (*exitRoutine)()) {
     CVerifyQueue::Instance();  // installs itself as the integrity check
@@ -39,6 +40,17 @@ void AddSpeedLimiterJob() {
 
 void AddSpeedSampleJob() {
     CTickScheduler::Instance().AddJob(SpeedSampleJob, 0, 5, kJobSpeedSample);
+}
+
+void StartTickJobs(std::function<void()> progressJob) {
+    CTickScheduler& scheduler = CTickScheduler::Instance();
+    scheduler.AddJob(std::move(progressJob), 0, 5, kJobProgress);
+    scheduler.AddJob(DrainStatQueue, 0, 5, kJobStatistics);
+    AddSpeedLimiterJob();
+    AddSpeedSampleJob();
+    scheduler.AddJob([] { CDownLoadConfig::Instance().SaveDownloading(); }, 0, 30,
+                     kJobSaveDownloading);
+    scheduler.Start();
 }
 
 void StopEngineForExit() {

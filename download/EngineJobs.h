@@ -11,11 +11,15 @@ void InstallEngine(BOOL (*exitRoutine)());
 // Job 3: applies the speed limit to the run gate.
 void SpeedLimiterJob();
 
+#include <functional>
+
 // Adds the engine's jobs (3 speed limiter, 5 speed sample) to the scheduler.
-// The main window adds its own (1 progress, 2 statistics, 6 save) around them
-// in the order 1, 2, 3, 5, 6.
 void AddSpeedLimiterJob();
 void AddSpeedSampleJob();
+// Once per process, at the main window's initialisation: adds jobs 1 (the
+// given progress routine), 2 (statistics), 3, 5 and 6 (save "downloading")
+// in this order and starts the scheduler's thread.
+void StartTickJobs(std::function<void()> progressJob);
 
 // The shutdown stop routine's engine part: the pool stops, held transfers
 // wake and save, the scheduler and the digest thread end. Waits for nothing.
