@@ -438,7 +438,8 @@ void CDownLoadDlg::OnExitPromptClosed() {
 
 void CDownLoadDlg::ShowProgress(uint32_t progress, wchar_t* text) {
     std::unique_ptr<wchar_t[]> owned(text);
-    if (paused_) return;
+    // A finished download keeps its empty line; late progress of the last file changes nothing.
+    if (paused_ || status_ == kFinished) return;
     if (progress_) progress_->SetValue(int(progress / 100));
     if (percent_) percent_->SetText(FormatPercent(progress));
     if (speedTime_) speedTime_->SetText(owned ? owned.get() : kNoSpeedText);

@@ -450,6 +450,9 @@ TEST_F(MainWindowTest, StartUpWithOnlyADigestCheckPendingShowsNearlyDoneThenFini
     EXPECT_FALSE(Shown(L"layProgress"));
     EXPECT_TRUE(IsWindow(hwnd()));
     EXPECT_EQ(kOverallAllVerified, CDownLoadConfig::Instance().GetOverallStatus());
+    PostMessageW(hwnd(), WM_PROGRESS, 10000, 0);
+    Drain();
+    EXPECT_EQ(L"", Text(L"lbSpeedTime")) << "late progress after the finish";
     std::wstring autorun;
     HKEY run;
     bool present = false;

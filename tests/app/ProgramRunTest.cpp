@@ -2,6 +2,7 @@
 // service: a download from the button to the installer, and a download left
 // running at exit that goes on by itself at the next start.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,12 @@ TEST_F(ProgramRunTest, DownloadFromTheButtonToTheInstaller) {
 
     const std::string log = testsupport::ReadFileBytes(LogFilePath());
     EXPECT_NE(std::string::npos, log.find("PostQuitMessage\r\nsleep  exit\r\n")) << log;
+
+    // Start-up made the desktop shortcut in the user's desktop folder.
+    wchar_t desktop[MAX_PATH] = {0};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop)));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesW((std::wstring(desktop) + L"\\\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668.lnk").c_str()));
 }
 
 TEST_F(ProgramRunTest, ADownloadRunningAtExitGoesOnAtTheNextStart) {
