@@ -136,4 +136,33 @@ TEST_F(ProgramRunTest, ADownloadRunningAtExitGoesOnAtTheNextStart) {
     EXPECT_EQ(0u, code);
 }
 
+TEST_F(ProgramRunTest, AFileFailingItsDigestIsFetchedAgainWithoutAsking) {
+    const size_t size = 1048576 + 77;
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"data.bin", size, 'm'));
+    ASSERT_TRUE(apptest::SetFaults("{\"corrupt\": true}"));
+    ChildProcess app;
+    ASSERT_TRUE(app.Start(testsupport::ProgramPath()));
+    HWND hwnd = apptest::WaitForMainWindow(30000);
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_TRUE(WaitFor([&] {
+        apptest::ClickAt(hwnd, kButtonX, kButtonY);
+        return WaitFor([] { return apptest::CountRequests("/files/") > 0; }, 500);
+    }, 20000));
+    ASSERT_TRUE(WaitFor([&] {
+        return testsupport::ReadFileBytes(LogFilePath()).find("MD5 failed") != std::string::npos;
+    }, 60000));
+    ASSERT_TRUE(apptest::SetFaults("{\"corrupt\": null}"));
+    ASSERT_TRUE(WaitFor([&] {
+        return testsupport::ReadFileBytes(LogFilePath()).find("MD5 success") != std::string::npos;
+    }, 60000)) << testsupport::ReadFileBytes(LogFilePath());
+    EXPECT_TRUE(FileSized(folder_ + L"data.bin", size));
+    EXPECT_EQ(nullptr, FindWindowW(L"CSkinMsgBox", nullptr)) << "the player was asked";
+    // No installer in this catalogue: the window stays until the player quits.
+    EXPECT_TRUE(IsWindow(hwnd));
+    ASSERT_TRUE(apptest::QuitLikeAPlayer(hwnd));
+    DWORD code = 1234;
+    ASSERT_TRUE(app.Wait(60000, &code));
+    EXPECT_EQ(0u, code);
+}
+
 }  // namespace
