@@ -1,6 +1,7 @@
-#include "download/RangeServer.h"
-
+// Before windows.h (pulled in by the header), as Winsock requires.
 #include <winsock2.h>
+
+#include "download/RangeServer.h"
 
 #include <cstdio>
 
