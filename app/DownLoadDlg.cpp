@@ -113,8 +113,6 @@ bool AwaitingCheckOnly(const CDownLoadConfig& config) {
     return awaiting > 0;
 }
 
-void SaveDownloadingJob() { CDownLoadConfig::Instance().SaveDownloading(); }
-
 }  // namespace
 
 CDownLoadDlg::CDownLoadDlg() : tick_(GetTickCount) {}
@@ -172,15 +170,8 @@ void CDownLoadDlg::BindControls() {
 }
 
 void CDownLoadDlg::RegisterJobs() {
-    CTickScheduler& scheduler = CTickScheduler::Instance();
-    if (!scheduler.HasJob(kJobProgress)) {
-        scheduler.AddJob(ProgressJob, 0, 5, kJobProgress);
-        scheduler.AddJob(DrainStatQueue, 0, 5, kJobStatistics);
-        AddSpeedLimiterJob();
-        AddSpeedSampleJob();
-        scheduler.AddJob(SaveDownloadingJob, 0, 30, kJobSaveDownloading);
-    }
-    scheduler.Start();
+    // Once per process: a window made again (as in tests) finds them running.
+    if (!CTickScheduler::Instance().HasJob(kJobProgress)) StartTickJobs(ProgressJob);
 }
 
 void CDownLoadDlg::RestoreState() {
