@@ -69,6 +69,8 @@ public:
     // Creates the window at (x, y), shows it and waits for its first paint.
     HWND Open(HWND owner = nullptr, int x = 100, int y = 100) {
         EnsureSkinPackage();
+        // The pointer waits in a corner, so no control starts out hot.
+        ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
         Create(owner, L"KvUiTest", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, x, y, 0, 0);
         if (!m_hWnd) return nullptr;
         ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
