@@ -431,3 +431,13 @@ TEST_F(ModalRun, CenterWindowCentresOnTheOwnerWithoutResizing) {
     EXPECT_EQ((o.left + o.right) / 2 - 50, d.left);
     EXPECT_EQ((o.top + o.bottom) / 2 - 30, d.top);
 }
+
+TEST_F(WindowInput, WholeWindowOpacityMakesTheWindowLayeredOnlyInRange) {
+    auto& pm = window.m_PaintManager;
+    pm.SetTransparent(128);
+    EXPECT_TRUE(::GetWindowLongW(window.GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_EQ(128, pm.GetTransparent());
+    pm.SetTransparent(300);
+    EXPECT_FALSE(::GetWindowLongW(window.GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_EQ(255, pm.GetTransparent());
+}
