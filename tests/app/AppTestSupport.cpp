@@ -199,27 +199,26 @@ HWND VisibleWindowTitled(const wchar_t* title) {
     return hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr;
 }
 
-// Clicks until `done` holds: a window lays its controls out on its first
-// paint, and a click that comes before finds nothing under the pointer.
-bool ClickUntil(const wchar_t* title, int x, int y, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        if (HWND window = VisibleWindowTitled(title)) ClickAt(window, x, y);
-        if (testsupport::WaitFor(done, 500)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool QuitLikeAPlayer(HWND mainWindow) {
     const wchar_t kPrompt[] = L"VOVEDIVAZE_EXITTIPDLG";
-    // What the tray menu's "退出" posts.
-    PostMessageW(mainWindow, WM_SHOW_EXIT_PROMPT, 0, 0);
-    if (!testsupport::WaitFor([&] { return VisibleWindowTitled(kPrompt) != nullptr; }, 20000)) return false;
-    return ClickUntil(kPrompt, 60, 117, [&] {
-        ClickAt(FindWindowW(nullptr, kPrompt), 270, 170);  // confirm once "直接退出" may be chosen
-        return testsupport::WaitFor([&] { return !IsWindow(mainWindow); }, 300);
-    });
+    // A click before the prompt's first layout finds no control, and a
+    // confirm that lands while "keep downloading" is still chosen only hides
+    // the prompt: then it is asked for again.
+    for (int attempt = 0; attempt < 30 && IsWindow(mainWindow); ++attempt) {
+        if (!VisibleWindowTitled(kPrompt)) {
+            PostMessageW(mainWindow, WM_SHOW_EXIT_PROMPT, 0, 0);  // what the tray menu's "退出" posts
+            if (!testsupport::WaitFor([&] { return VisibleWindowTitled(kPrompt) != nullptr; }, 10000)) continue;
+        }
+        HWND prompt = VisibleWindowTitled(kPrompt);
+        if (!prompt) continue;
+        ClickAt(prompt, 60, 117);  // "直接退出"
+        Sleep(200);
+        ClickAt(prompt, 270, 170);  // confirm
+        if (testsupport::WaitFor([&] { return !IsWindow(mainWindow); }, 1000)) return true;
+    }
+    return !IsWindow(mainWindow);
 }
 
 std::wstring DefaultDownloadFolder() {
