@@ -22,7 +22,9 @@ constexpr int kButtonX = 380, kButtonY = 261;  // "btnDownLoad"
 class ProgramRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(nullptr, FindWindowW(nullptr, L"KVGAME_QX_DLG")) << "another instance is running";
+        // An instance of an earlier test may still be ending.
+        ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, L"KVGAME_QX_DLG") == nullptr; }, 30000))
+            << "another instance is running";
         apptest::ResetService();
         apptest::ClearCatalog();
         apptest::ClearProgramState();

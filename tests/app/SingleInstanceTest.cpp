@@ -30,7 +30,9 @@ int CountMainWindows() {
 
 TEST(SingleInstanceTest, SecondStartActivatesTheFirstAndExitsQuietly) {
     DeleteFileW(LogFilePath().c_str());
-    ASSERT_EQ(nullptr, FindWindowW(nullptr, kMainWindowTitle)) << "another instance is running";
+    // An instance of an earlier test may still be ending.
+    ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, kMainWindowTitle) == nullptr; }, 30000))
+        << "another instance is running";
 
     ChildProcess first;
     ASSERT_TRUE(first.Start(testsupport::ProgramPath()));
