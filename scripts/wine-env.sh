@@ -80,7 +80,8 @@ kv_wine_session_start() {
     local out="$KV_WINE_DIR/gameservice.out"
     rm -f "$out"
     python3 "$KV_ROOT/tools/gameservice/gameservice.py" --port 0 \
-      --catalog "$KV_TEST_DIR/catalog" --stats-log "$KV_TEST_DIR/stats.jsonl" >"$out" 2>&1 &
+      --catalog "${KV_SERVICE_CATALOG:-$KV_TEST_DIR/catalog}" \
+      --stats-log "${KV_SERVICE_STATS:-$KV_TEST_DIR/stats.jsonl}" ${KV_SERVICE_ARGS:-} >"$out" 2>&1 &
     service_pid=$!
     for _ in $(seq 1 100); do grep -q 'listening on' "$out" 2>/dev/null && break; sleep 0.1; done
     host=$(sed -n 's/.*listening on \([0-9.]*:[0-9]*\).*/\1/p' "$out" | head -1)
