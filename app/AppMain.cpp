@@ -8,6 +8,7 @@
 #include "app/ExitProcedure.h"
 #include "app/Log.h"
 #include "app/SingleInstance.h"
+#include "ui/SkinPackage.h"
 #include "app/TrayIcon.h"
 #include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
@@ -52,24 +53,12 @@ void RunMainWindow() {
 
 }  // namespace
 
-// The skin package embedded as resource "ZIP" 110; without it the framework
-// looks for loose layout files.
-void LoadSkinPackage(HINSTANCE instance) {
-    CPaintManagerUI::SetInstance(instance);
-    HINSTANCE module = CPaintManagerUI::GetResourceDll();
-    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(110), L"ZIP");
-    if (!resource) return;
-    HGLOBAL loaded = LoadResource(module, resource);
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (bytes) CPaintManagerUI::SetResourceZip(bytes, SizeofResource(module, resource));
-}
-
 int RunApplication(HINSTANCE instance) {
     CSingleInstance single;
     if (!single.Acquire()) return 0;  // the running instance was asked to come forward
     {
         ComApartment com;
-        LoadSkinPackage(instance);
+        SkinUI::LoadSkinPackage(instance);
         MakeDesktopShortcut();
         SetExitRoutine(RunExitProcedure);
         RunMainWindow();

@@ -25,6 +25,7 @@
 #include "service/DownLoadConfig.h"
 #include "service/DriveSource.h"
 #include "service/RegistryStore.h"
+#include "ui/SkinPackage.h"
 #include "service/Md5.h"
 #include "ui/ButtonUI.h"
 #include "ui/ControlUI.h"
@@ -41,7 +42,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         CoInitialize(nullptr);
-        LoadSkinPackage(GetModuleHandleW(nullptr));
+        SkinUI::LoadSkinPackage(GetModuleHandleW(nullptr));
     }
 
     void SetUp() override {
