@@ -118,6 +118,8 @@ kv_wine_run_exe() {
   cp -f "$exe" "$bin/"
   if [ -f "$dir/KVGameDownloader.exe" ] && [ "$name" != KVGameDownloader.exe ]; then
     cp -f "$dir/KVGameDownloader.exe" "$bin/"
+    # Our small real installer, for tests that run a download to its end.
+    [ -f "$dir/KVGameSampleSetup.exe" ] && cp -f "$dir/KVGameSampleSetup.exe" "$bin/"
   fi
   out="$KV_WINE_DIR/run.$$.out"
   : >"$out"
