@@ -27,11 +27,7 @@ void SpeedLimiterJob() {
     in.speed = CSpeedMeter::Instance().Speed();
     in.paused = web.Paused();
     in.throttled = web.Throttled();
-    switch (DecideGate(in)) {
-        case GateAction::Close: web.Throttle(true); break;
-        case GateAction::Open: web.Throttle(false); break;
-        case GateAction::None: break;
-    }
+    CSpeedLimiter::Instance().Tick(in, GetTickCount());
 }
 
 void AddSpeedLimiterJob() {

@@ -8,6 +8,7 @@
 #include "download/EngineLinks.h"
 #include "download/SaveFile.h"
 #include "download/SegmentPlanning.h"
+#include "download/SpeedLimiter.h"
 #include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
 #include "download/TickScheduler.h"
@@ -232,6 +233,8 @@ void CWebRequest::ReadLimited(HINTERNET request, const SegmentInfo& segment) {
             const bool ok = InternetReadFile(request, buffer + received, size, &got) != FALSE;
             if (ok) received += got;
             ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
+            // A spent allowance shuts the gate at once; the next tick reopens it.
+            if (!CSpeedLimiter::Instance().Spend(got)) Throttle(true);
             if (!WaitWhileHeld(segment, buffer, received)) return;
             if (!ok || got == 0) break;
         }

@@ -41,6 +41,66 @@ TEST(SpeedLimiter, Thresholds) {
     }
 }
 
+struct LimitedGateCase {
+    const char* what;
+    LimiterInput in;
+    bool allowanceLeft;
+    bool holdBefore;
+    GateAction expected;
+    bool holdAfter;
+};
+
+TEST(SpeedLimiter, AverageAndAllowanceTogether) {
+    // {limitEnabled, limitKBps, hasCurrentTask, speed, paused, throttled}
+    const LimitedGateCase cases[] = {
+        {"spent allowance shuts an open gate at the limit",
+         {true, 100, true, 100000, false, false}, false, false, GateAction::Close, false},
+        {"refilled allowance reopens it at the limit",
+         {true, 100, true, 100000, false, true}, true, false, GateAction::Open, false},
+        {"average above the limit holds despite an allowance",
+         {true, 100, true, 112641, false, false}, true, false, GateAction::Close, true},
+        {"average hold lasts between the marks",
+         {true, 100, true, 100000, false, true}, true, true, GateAction::None, true},
+        {"average hold ends below the low mark",
+         {true, 100, true, 92159, false, true}, true, true, GateAction::Open, false},
+        {"below the low mark a spent allowance still holds",
+         {true, 100, true, 92159, false, true}, false, true, GateAction::None, false},
+        {"paused: the gate is the player's",
+         {true, 100, true, 100000, true, false}, false, false, GateAction::None, false},
+        {"no limit: the allowance does not count",
+         {false, 100, true, 0, false, true}, false, true, GateAction::Open, false},
+        {"no current task: the gate opens",
+         {true, 100, false, 0, false, true}, false, false, GateAction::Open, false},
+    };
+    for (const LimitedGateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool hold = c.holdBefore;
+        EXPECT_EQ(DecideLimitedGate(c.in, c.allowanceLeft, hold), c.expected);
+        EXPECT_EQ(hold, c.holdAfter);
+    }
+}
+
+TEST(SpeedLimiter, AllowanceRefill) {
+    struct Case {
+        const char* what;
+        int32_t current, perSecond;
+        uint32_t elapsedMs;
+        int32_t expected;
+    } const cases[] = {
+        {"a tick of 100 ms at 100 KB/s", 0, 102400, 100, 10240},
+        {"a debt is paid off first", -3000, 102400, 100, 7240},
+        {"a fifth of a second is the most in store", 0, 102400, 5000, 20480},
+        {"at least 4 KiB in store for tiny limits", 0, 1024, 10000, 4096},
+        {"a larger store shrinks to the cap", 0x3FFFFFFF, 102400, 100, 20480},
+        {"no rate changes nothing", 500, 0, 100, 500},
+        {"a long stall does not overflow", 0, 1048576, 0xFFFFFFFFu, 209715},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RefilledAllowance(c.current, c.perSecond, c.elapsedMs), c.expected);
+    }
+}
+
 TEST(SpeedMeter, EarlySampleDividesBy100) {
     CSpeedMeter meter(1000);
     EXPECT_EQ(meter.Speed(), 0u);

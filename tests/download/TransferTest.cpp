@@ -8,9 +8,11 @@
 #include "app/TextConv.h"
 #include "common/TestSupport.h"
 #include "download/EngineTestSupport.h"
+#include "download/EngineJobs.h"
 #include "download/SaveFile.h"
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
+#include "download/SpeedLimiter.h"
 #include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
 #include "download/TickScheduler.h"
@@ -28,6 +30,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ResetService()) << "the local game service does not answer";
         CDownLoadConfig::Instance().isLimit.store(0);
+        // The limiter paces limited reads, as it does in the program.
+        CTickScheduler& scheduler = CTickScheduler::Instance();
+        if (!scheduler.HasJob(kJobSpeedLimit)) {
+            AddSpeedLimiterJob();
+            scheduler.Start();
+        }
     }
     void TearDown() override {
         ResetService();
@@ -271,6 +279,35 @@ TEST_F(EngineTransfer, SpeedLimitedReadsCompleteATinyLastSegment) {
     CDownLoadConfig::Instance().speed.store(1024);
     CDownLoadConfig::Instance().isLimit.store(1);
     ASSERT_TRUE(PlanSegments(task));
+    EXPECT_EQ(RunToVerify(), 1);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
+}
+
+TEST_F(EngineTransfer, ALimitedTransferNeverRunsAheadOfTheLimit) {
+    // Loopback delivers megabytes between two speed samples; the limit must
+    // still hold from the first tick on.
+    TaskRecord& task = Prepare(L"limitrate", L"limitrate.bin", 3 * kSegmentSize, 14);
+    const int32_t kbps = 64;
+    CDownLoadConfig::Instance().speed.store(kbps);
+    CDownLoadConfig::Instance().isLimit.store(1);
+    // The limiter's next tick turns the limit into an allowance.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return CSpeedLimiter::Instance().Allowance() <= 65536 / 5; }, 5000));
+    const uint64_t before = ThreadByteCounters::Instance().Total();
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(PlanSegments(task));
+    CThreadPool::Instance().Start();
+    Sleep(3000);
+    const uint64_t got = ThreadByteCounters::Instance().Total() - before;
+    const uint64_t elapsed = GetTickCount() - start;
+    EXPECT_GT(got, 0u);
+    // The limit's worth for the time, plus what may be in store and one read
+    // of each worker in flight when the allowance ran out.
+    const uint64_t most = uint64_t(kbps) * 1024 * elapsed / 1000 + 13108 + 12 * 1024 * 2;
+    EXPECT_LE(got, most) << "in " << elapsed << " ms";
+    CDownLoadConfig::Instance().isLimit.store(0);
+    // No limit: the next tick opens the gate for good.
+    EXPECT_TRUE(testsupport::WaitFor([] { return !CWebRequest::Instance().Throttled(); }, 5000));
     EXPECT_EQ(RunToVerify(), 1);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
 }

@@ -118,7 +118,10 @@ int Limit(const std::wstring& url, uint32_t size, const std::wstring& folder, in
         const double off = rate > kbps ? rate - kbps : kbps - rate;
         if (off > worst) worst = off;
     }
-    printf("limit_kbps %d\naverage_kbps %.1f\nworst_second_off_kbps %.1f\n", kbps, average, worst);
+    printf("limit_kbps %d\naverage_kbps %.1f\nworst_second_off_kbps %.1f\nper_second_kbps", kbps,
+           average, worst);
+    for (int s = 1; s <= seconds; ++s) printf(" %.0f", double(totals[s] - totals[s - 1]) / 1024.0);
+    printf("\n");
     fflush(stdout);
     ExitProcess(0);  // the engine's threads end with the process
 }
