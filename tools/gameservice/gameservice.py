@@ -61,6 +61,7 @@ FAULT_DEFAULTS = {
     "slow_bps": 0,                # file bodies sent at this many bytes per second
     "no_content_length": False,   # file replies without Content-Length (connection closes)
     "file_status": None,          # file requests answered with this status and no body
+    "files_base": None,           # addresses point here + name (another file server) instead of /files/
 }
 
 
@@ -194,11 +195,16 @@ class ServiceState:
         return files
 
     def catalog_entries(self, host):
+        base = self.fault("files_base")
+        if not base:
+            base = "http://%s%s" % (host, FILES_PREFIX)
+        elif not base.endswith("/"):
+            base += "/"
         entries = []
         for name, _path, size, mtime_ns, digest in self.catalog_files():
             entries.append({
                 "fileName": name,
-                "address": "http://%s%s%s" % (host, FILES_PREFIX, urllib.parse.quote(name)),
+                "address": base + urllib.parse.quote(name),
                 "md5": digest,
                 "fileSize": str(size),
                 "updatetime": str(mtime_ns // 1000000),
@@ -556,6 +562,7 @@ def parse_args(argv):
     p.add_argument("--corrupt", action="store_true")
     p.add_argument("--slow-bps", type=int)
     p.add_argument("--no-content-length", action="store_true")
+    p.add_argument("--files-base", help="base URL of another server of the catalogue's files")
     return p.parse_args(argv)
 
 
@@ -565,7 +572,7 @@ def faults_from_args(a):
                  "corrupt", "no_content_length"):
         if getattr(a, name):
             faults[name] = True
-    for name in ("status", "pad_reply", "cut_after", "slow_bps"):
+    for name in ("status", "pad_reply", "cut_after", "slow_bps", "files_base"):
         if getattr(a, name) is not None:
             faults[name] = getattr(a, name)
     if a.extra_entries:

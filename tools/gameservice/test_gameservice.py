@@ -124,6 +124,21 @@ class GameServiceTest(unittest.TestCase):
         self.assertEqual(hashlib.md5(b"two!").hexdigest(), after["md5"])
         self.assertNotEqual(before["updatetime"], after["updatetime"])
 
+    def test_files_base_points_addresses_at_another_server_and_is_signed(self):
+        self.write("a b.bin", b"abc")
+        self.faults(files_base="http://127.0.0.1:9/pub")
+        reply = json.loads(self.address(timestamp="5")[1])
+        first = reply["data"][0]
+        self.assertEqual("http://127.0.0.1:9/pub/a%20b.bin", first["address"])
+        parts = sorted(p.encode() for p in ["5", KEY, first["fileName"], first["address"],
+                                            first["md5"], first["fileSize"]])
+        self.assertEqual(hashlib.sha1(b"".join(parts)).hexdigest(), reply["sign"])
+        _, data = self.call("GET", "/_control/catalog")
+        self.assertEqual(first["address"], json.loads(data)[0]["address"])
+        self.faults(files_base=None)
+        self.assertEqual("http://127.0.0.1:%d/files/a%%20b.bin" % self.port,
+                         json.loads(self.address()[1])["data"][0]["address"])
+
     def test_reply_faults(self):
         self.write("f.bin", b"abc")
         good = json.loads(self.address()[1])
