@@ -95,12 +95,13 @@ KVGAME_SERVICE_HOST='$host'
 STATE
 }
 
+# Never fails, so that callers running under `set -e` go on with their cleanup.
 kv_wine_session_stop() {
-  [ -f "$KV_WINE_STATE" ] || { wineserver -k 2>/dev/null; return 0; }
+  [ -f "$KV_WINE_STATE" ] || { wineserver -k 2>/dev/null || true; return 0; }
   . "$KV_WINE_STATE"
-  [ "$KV_SERVICE_PID" != 0 ] && kill "$KV_SERVICE_PID" 2>/dev/null
-  wineserver -k 2>/dev/null
-  [ "$KV_XVFB_PID" != 0 ] && kill "$KV_XVFB_PID" 2>/dev/null
+  [ "$KV_SERVICE_PID" = 0 ] || kill "$KV_SERVICE_PID" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  [ "$KV_XVFB_PID" = 0 ] || kill "$KV_XVFB_PID" 2>/dev/null || true
   rm -f "$KV_WINE_STATE"
   return 0
 }
