@@ -1,0 +1,202 @@
+// The player steering a running download of the real program: pause and
+// continue on the button, quitting from the tray mid-download and the next
+// start resuming it, and the speed limit set in the settings window.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+#include "PlayerInput.h"
+#include "ProgramFixture.h"
+#include "service/JsonText.h"
+
+using testsupport::ChildProcess;
+using testsupport::WaitFor;
+
+namespace e2e {
+namespace {
+
+constexpr size_t kMiB = 1048576;
+constexpr size_t kSegment = 4 * kMiB;
+
+class DownloadControlTest : public ProgramFixture {
+protected:
+    static bool Verified(const std::wstring& path) {
+        return FindLine(LogLines(), Ansi(path) + " MD5 success") >= 0;
+    }
+
+    bool SameAsCatalog(const std::wstring& name) {
+        const std::string expected = testsupport::ReadFileBytes(apptest::CatalogFolder() + name);
+        return !expected.empty() && expected == testsupport::ReadFileBytes(folder_ + name);
+    }
+
+    static std::vector<FileRequest> RequestsFor(const std::string& name) {
+        std::vector<FileRequest> found;
+        for (const FileRequest& r : FileRequests())
+            if (r.name == name) found.push_back(r);
+        return found;
+    }
+
+    // The service's view, for failure messages.
+    static std::string RequestSummary() {
+        std::ostringstream out;
+        for (const FileRequest& r : FileRequests()) out << r.name << " " << r.first << "-" << r.last << "\n";
+        return out.str();
+    }
+
+    static void QuitAndExpectCleanExit(ChildProcess& app, HWND hwnd) {
+        ASSERT_TRUE(QuitFromTray(hwnd));
+        DWORD code = 1234;
+        ASSERT_TRUE(app.Wait(60000, &code)) << "the program did not end after quitting";
+        EXPECT_EQ(0u, code);
+    }
+};
+
+TEST_F(DownloadControlTest, PauseAndContinueOnTheButton) {
+    ASSERT_TRUE(WriteCatalogBytes(L"a.bin", 2 * kSegment + 5, 7));  // three ranges
+    ASSERT_TRUE(WriteCatalogBytes(L"b.bin", kSegment + kMiB, 8));   // two ranges
+    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 1000000}"));   // a range takes seconds
+
+    ChildProcess app;
+    HWND hwnd = Start(app);
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_TRUE(StartDownloadByButton(hwnd));
+    EXPECT_TRUE(WaitFor([&] { return DownloadButtonImage(hwnd) == L"stopDownload.png"; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return RequestsFor("a.bin").size() >= 3; }, 10000)) << RequestSummary();
+    Sleep(1000);
+
+    ClickControl(hwnd, L"downLoad.xml", L"btnDownLoad");
+    EXPECT_TRUE(WaitFor([&] { return DownloadButtonImage(hwnd) == L"keepOnDownload.png"; }, 10000))
+        << "the button does not offer to continue";
+    Sleep(1500);  // reads under way end, then the transfers wait
+    const size_t held = FileRequests().size();
+    Sleep(5000);  // longer than a whole range takes at this speed
+    EXPECT_EQ(held, FileRequests().size()) << "requests went out while paused:\n" << RequestSummary();
+    EXPECT_TRUE(RequestsFor("b.bin").empty());
+    EXPECT_FALSE(FileExists(folder_ + L"a.bin")) << "the paused file was finished";
+
+    ClickControl(hwnd, L"downLoad.xml", L"btnDownLoad");
+    EXPECT_TRUE(WaitFor([&] { return DownloadButtonImage(hwnd) == L"stopDownload.png"; }, 10000))
+        << "the button does not offer to pause again";
+    for (const wchar_t* name : {L"a.bin", L"b.bin"}) {
+        SCOPED_TRACE(Ansi(name));
+        EXPECT_TRUE(WaitFor([&] { return Verified(folder_ + name); }, 120000))
+            << "stalled after continuing; requests:\n" << RequestSummary()
+            << "log:\n" << testsupport::ReadFileBytes(LogFilePath());
+        EXPECT_TRUE(SameAsCatalog(name));
+    }
+    // Every click is reported, whatever it did.
+    EXPECT_TRUE(WaitFor([] {
+        const std::vector<std::string> actions = StatActions();
+        return std::count(actions.begin(), actions.end(), "game_download") == 3 &&
+               std::count(actions.begin(), actions.end(), "game_download_finish") == 1;
+    }, 10000));
+    QuitAndExpectCleanExit(app, hwnd);
+}
+
+TEST_F(DownloadControlTest, QuitFromTheTrayMidDownloadThenTheNextStartResumes) {
+    const size_t bigSize = 12 * kSegment + 3 * kMiB;  // twelve ranges at once, the thirteenth after them
+    ASSERT_TRUE(WriteCatalogBytes(L"big.bin", bigSize, 9));
+    ASSERT_TRUE(WriteCatalogBytes(L"small.bin", kMiB + 1, 10));
+    const std::wstring big = folder_ + L"big.bin";
+    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 1000000}"));
+    {
+        ChildProcess app;
+        HWND hwnd = Start(app);
+        ASSERT_NE(nullptr, hwnd);
+        ASSERT_TRUE(StartDownloadByButton(hwnd));
+        ASSERT_TRUE(WaitFor([] { return FileRequests().size() >= 12; }, 10000)) << RequestSummary();
+        ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 200000}"));  // the thirteenth range crawls
+        // The first twelve ranges are in once the record's count says so.
+        ASSERT_TRUE(WaitFor([] {
+            Json::Value downloading;
+            return ReadProgramDocument(L"downloading", downloading) && downloading["sel"].asInt() >= 12;
+        }, 60000)) << RequestSummary();
+
+        ClickControl(hwnd, L"downLoad.xml", L"btnDownLoad");  // pause: the transfer is held mid-range
+        EXPECT_TRUE(WaitFor([&] { return DownloadButtonImage(hwnd) == L"keepOnDownload.png"; }, 10000));
+        Sleep(4000);  // its read under way ends
+        QuitAndExpectCleanExit(app, hwnd);
+    }
+
+    // What the exit kept: twelve complete ranges, and where the held one stopped.
+    Json::Value downloading, tasking;
+    ASSERT_TRUE(ReadProgramDocument(L"downloading", downloading));
+    EXPECT_EQ(Ansi(big), downloading["path"].asString());
+    EXPECT_EQ(12, downloading["sel"].asInt());
+    ASSERT_TRUE(ReadProgramDocument(L"tasking", tasking));
+    ASSERT_TRUE(tasking.isArray() && tasking.size() == 1) << WriteCompactJson(tasking);
+    const Json::Value& held = tasking[0];
+    EXPECT_EQ(Ansi(big), held["path"].asString());
+    EXPECT_EQ(12, held["index"].asInt());
+    const uint64_t begin = std::stoull(held["begin"].asString());
+    EXPECT_EQ(std::to_string(bigSize), held["end"].asString());
+    EXPECT_GT(begin, 12 * kSegment);
+    EXPECT_LT(begin, bigSize);
+    EXPECT_EQ(0u, (begin - 12 * kSegment) % 4);
+    EXPECT_FALSE(FileExists(big));
+    ASSERT_EQ(bigSize, FileSize(big + L".temp"));
+    const std::string source = testsupport::ReadFileBytes(apptest::CatalogFolder() + L"big.bin");
+    EXPECT_TRUE(source.compare(0, begin, testsupport::ReadFileBytes(big + L".temp"), 0, begin) == 0)
+        << "the kept part of the output file differs from the source";
+
+    // The next start goes on by itself, from where the first stopped.
+    apptest::ResetService();  // full speed, and an empty request log
+    ChildProcess again;
+    HWND hwnd = Start(again);
+    ASSERT_NE(nullptr, hwnd);
+    for (const wchar_t* name : {L"big.bin", L"small.bin"}) {
+        SCOPED_TRACE(Ansi(name));
+        EXPECT_TRUE(WaitFor([&] { return Verified(folder_ + name); }, 120000))
+            << RequestSummary() << testsupport::ReadFileBytes(LogFilePath());
+        EXPECT_TRUE(SameAsCatalog(name));
+    }
+    const std::vector<FileRequest> requests = RequestsFor("big.bin");
+    ASSERT_FALSE(requests.empty());
+    for (const FileRequest& r : requests) {
+        EXPECT_TRUE(r.ranged);
+        EXPECT_GE(r.first, begin) << "fetched again below the saved position:\n" << RequestSummary();
+    }
+    EXPECT_EQ(begin, requests.front().first) << RequestSummary();
+    EXPECT_EQ(bigSize, requests.front().last);
+    EXPECT_FALSE(ProgramValueExists(L"downloading"));
+    QuitAndExpectCleanExit(again, hwnd);
+}
+
+TEST_F(DownloadControlTest, TheSpeedLimitFromTheSettingsWindowHoldsTheTransferNearIt) {
+    const int kLimit = 300;      // KB/s
+    const size_t size = 8 * kMiB;  // close to half a minute at the limit
+    ASSERT_TRUE(WriteCatalogBytes(L"limited.bin", size, 11));
+
+    ChildProcess app;
+    HWND hwnd = Start(app);
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_TRUE(SetSpeedLimitInSettings(hwnd, kLimit));
+    Json::Value setting;
+    ASSERT_TRUE(ReadProgramDocument(L"setting", setting));
+    EXPECT_EQ(1, setting["isLimit"].asInt());
+    EXPECT_EQ(kLimit, setting["speed"].asInt());
+    EXPECT_EQ(1, setting["isOpen"].asInt());
+    EXPECT_TRUE(AutorunValueExists()) << "the autorun box stayed ticked";
+
+    ASSERT_TRUE(StartDownloadByButton(hwnd));
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(WaitFor([&] { return FileExists(folder_ + L"limited.bin"); }, 240000));
+    const double seconds = (GetTickCount() - start) / 1000.0;
+    const double kbps = size / 1024.0 / seconds;
+    EXPECT_GE(kbps, 0.5 * kLimit) << seconds << " s";
+    EXPECT_LE(kbps, 1.5 * kLimit) << seconds << " s";
+    RecordProperty("average_kbps", int(kbps));
+
+    EXPECT_TRUE(WaitFor([&] { return Verified(folder_ + L"limited.bin"); }, 60000));
+    EXPECT_TRUE(SameAsCatalog(L"limited.bin"));
+    QuitAndExpectCleanExit(app, hwnd);
+}
+
+}  // namespace
+}  // namespace e2e
