@@ -8,6 +8,11 @@
 namespace {
 constexpr int kOpenAttempts = 10;
 constexpr DWORD kOpenRetryMs = 10;
+// A segment goes out in 1 MiB pieces, all under the one lock: Wine hands
+// WriteFile to Linux as one write, and a single write of 2 MiB or more into
+// fresh page cache was measured ten times slower than smaller ones on a
+// virtual machine that gives idle memory back to its host.
+constexpr uint32_t kWritePiece = 1048576;
 }  // namespace
 
 CSaveFile& CSaveFile::Instance() {
@@ -57,9 +62,15 @@ uint32_t CSaveFile::WriteAt(const std::wstring& key, const void* bytes, uint32_t
     HANDLE file = it->second.file.get();
     LARGE_INTEGER to;
     to.QuadPart = offset;
-    DWORD written = 0;
     if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) return 0;
-    if (!WriteFile(file, bytes, length, &written, nullptr) || written < length) return 0;
+    const char* next = static_cast<const char*>(bytes);
+    for (uint32_t left = length; left > 0;) {
+        const DWORD piece = left < kWritePiece ? left : kWritePiece;
+        DWORD written = 0;
+        if (!WriteFile(file, next, piece, &written, nullptr) || written < piece) return 0;
+        next += piece;
+        left -= piece;
+    }
     return length;
 }
 

@@ -64,6 +64,20 @@ TEST_F(SaveFileTest, WritesLandAtTheirOffsetLaterOnesWin) {
     EXPECT_EQ(Contents(key), std::string("BBCC\0\0AAAA", 10));
 }
 
+TEST_F(SaveFileTest, AWholeSegmentLandsByteExactBetweenItsNeighbours) {
+    const std::wstring key = folder + L"segment.bin";
+    const uint32_t size = 9 * 1048576 + 11;
+    const uint32_t offset = 1048576 + 7;  // no piece boundary on a MiB
+    std::string segment(4194304 - 3, '\0');
+    for (size_t i = 0; i < segment.size(); ++i) segment[i] = char('a' + (i * 7 + i / 4096) % 26);
+    ASSERT_TRUE(files.OpenFile(key, size));
+    EXPECT_EQ(files.WriteAt(key, segment.data(), offset, uint32_t(segment.size())),
+              uint32_t(segment.size()));
+    std::string expected(size, '\0');
+    expected.replace(offset, segment.size(), segment);
+    EXPECT_TRUE(Contents(key) == expected);
+}
+
 TEST_F(SaveFileTest, UncreatableFileFailsAndLeavesNothing) {
     const std::wstring key = folder + L"no such folder\\file.bin";
     EXPECT_FALSE(files.OpenFile(key, 100));
