@@ -15,6 +15,7 @@
 #include "ProgramFixture.h"
 #include "service/JsonText.h"
 #include "service/Md5.h"
+#include "app/TextConv.h"
 
 using testsupport::ChildProcess;
 using testsupport::WaitFor;
@@ -127,6 +128,61 @@ TEST_F(DownloadRoadTest, FromTheButtonToTheLaunchedInstaller) {
         EXPECT_GE(verified, 0) << Ansi(name);
         EXPECT_LT(verified, quit);
     }
+}
+
+TEST_F(DownloadRoadTest, AFileFailingItsDigestIsReportedAndFetchedAgainOnTheWayToTheInstaller) {
+    const size_t size = 4 * kMiB + 99;
+    const size_t flipped = 3 * kMiB + 5;  // inside data.bin: the setup program is smaller
+    ASSERT_TRUE(WriteCatalogBytes(L"data.bin", size, 12));
+    ASSERT_TRUE(CopyIntoCatalog(testsupport::ModuleFolder() + L"KVGameSampleSetup.exe", L"setup.exe"));
+    ASSERT_LT(FileSize(apptest::CatalogFolder() + L"setup.exe"), flipped);
+    ASSERT_TRUE(apptest::SetFaults("{\"corrupt\": [" + std::to_string(flipped) + "]}"));
+    const std::string good = testsupport::ReadFileBytes(apptest::CatalogFolder() + L"data.bin");
+    std::string bad = good;
+    bad[flipped] = char(bad[flipped] ^ 0xFF);
+    const std::wstring path = folder_ + L"data.bin";
+    const std::wstring failure = path + L" MD5 failed\uff1bTRUE_MD5=" + AnsiToWide(Md5Hex(good)) +
+                                 L",FALSE_MD5=" + AnsiToWide(Md5Hex(bad));
+
+    ChildProcess app;
+    HWND hwnd = Start(app);
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_TRUE(StartDownloadByButton(hwnd));
+    ASSERT_TRUE(WaitFor([&] { return FindLine(LogLines(), Ansi(failure)) >= 0; }, 60000))
+        << testsupport::ReadFileBytes(LogFilePath());
+    ASSERT_TRUE(apptest::SetFaults("{\"corrupt\": null}"));
+
+    // Fetched again without asking, then on to the installer as usual.
+    DWORD code = 1234;
+    ASSERT_TRUE(app.Wait(180000, &code)) << "the program did not end after the download";
+    EXPECT_EQ(0u, code);
+    EXPECT_TRUE(WaitFor([&] { return FileExists(folder_ + L"installed.marker"); }, 30000));
+    EXPECT_TRUE(good == testsupport::ReadFileBytes(path));
+    EXPECT_GE(FindLine(LogLines(), Ansi(path) + " MD5 success"), FindLine(LogLines(), Ansi(failure)));
+
+    // Each failed check is reported with level 2 and the log's text.
+    std::vector<std::string> actions;
+    int failures = 0;
+    for (const StatEvent& e : StatEvents()) {
+        const std::string action = e.Field("action");
+        if (action != "tool_exception") {
+            actions.push_back(action);
+            continue;
+        }
+        ++failures;
+        EXPECT_EQ("2", e.Field("level"));
+        EXPECT_EQ(WideToUtf8(failure), e.Field("msg"));
+        std::vector<std::string> names;
+        for (const auto& field : e.fields) names.push_back(field.first);
+        EXPECT_EQ((std::vector<std::string>{"action", "adwordId", "c", "gameId", "level", "macId", "msg", "pmId",
+                                            "serverId", "type", "userId", "userName"}),
+                  names);
+        EXPECT_FALSE(actions.empty() || actions.back() == "game_download_finish") << "reported out of order";
+    }
+    EXPECT_GE(failures, 1);
+    EXPECT_EQ((std::vector<std::string>{"tool_firstrun", "tool_startup", "game_download", "game_download_finish",
+                                        "tool_game_install_guide"}),
+              actions);
 }
 
 // The player's own way out when there is no installer to hand over.

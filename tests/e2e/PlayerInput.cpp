@@ -164,12 +164,15 @@ HWND WaitForVisibleWindow(const wchar_t* title, DWORD pid, DWORD timeoutMs) {
     return found;
 }
 
+bool WaitUntilPainted(HWND window, const wchar_t* layout, const wchar_t* control, const wchar_t* image) {
+    return WaitFor([&] { return ControlShowsImage(window, layout, control, image); }, 30000);
+}
+
 bool StartDownloadByButton(HWND main) {
-    auto started = [&] { return !FileRequests().empty() || DownloadButtonImage(main) == L"stopDownload.png"; };
-    return WaitFor([&] {
-        ClickControl(main, L"downLoad.xml", L"btnDownLoad");
-        return WaitFor(started, 1500);
-    }, 30000);
+    if (!WaitUntilPainted(main, L"downLoad.xml", L"btnDownLoad", L"startDownload.png")) return false;
+    ClickControl(main, L"downLoad.xml", L"btnDownLoad");
+    return WaitFor([&] { return !FileRequests().empty() || DownloadButtonImage(main) == L"stopDownload.png"; },
+                   30000);
 }
 
 HWND OpenExitPromptFromTray(HWND main) {
@@ -194,9 +197,9 @@ bool QuitFromTray(HWND main) {
     for (int attempt = 0; attempt < 10 && IsWindow(main); ++attempt) {
         HWND prompt = OpenExitPromptFromTray(main);
         if (!prompt) continue;
-        Sleep(200);
-        // Posted back to back: before the prompt's first layout both find
-        // nothing, after it both land.
+        WaitUntilPainted(prompt, L"exitTip.xml", L"btnSubmit", L"submit.png");
+        // Posted back to back: should the prompt not be laid out yet, both
+        // find nothing; otherwise both land.
         ClickControl(prompt, L"exitTip.xml", L"optExit");
         ClickControl(prompt, L"exitTip.xml", L"btnSubmit");
         if (!WaitFor([&] { return !IsWindowVisible(prompt) || !IsWindow(main); }, 3000)) continue;
@@ -209,22 +212,16 @@ bool QuitFromTray(HWND main) {
 
 bool SetSpeedLimitInSettings(HWND main, int kbps) {
     const DWORD pid = WindowProcess(main);
-    HWND dialog = nullptr;
-    if (!WaitFor([&] {
-            ClickControl(main, L"downLoad.xml", L"btnSetting");
-            return (dialog = WaitForVisibleWindow(kSettingsTitle, pid, 2000)) != nullptr;
-        }, 30000))
-        return false;
+    if (!WaitUntilPainted(main, L"downLoad.xml", L"btnSetting", L"setting.png")) return false;
+    ClickControl(main, L"downLoad.xml", L"btnSetting");
+    HWND dialog = WaitForVisibleWindow(kSettingsTitle, pid, 30000);
+    if (!dialog || !WaitUntilPainted(dialog, L"settings.xml", L"btnSubmit", L"apply.png")) return false;
     // Ticking the limit enables the field; only an enabled field opens its
     // native box when clicked.
+    ClickControl(dialog, L"settings.xml", L"optSpeed");
+    ClickControl(dialog, L"settings.xml", L"txtSpeed");
     HWND edit = nullptr;
-    if (!WaitFor([&] {
-            Sleep(200);
-            ClickControl(dialog, L"settings.xml", L"optSpeed");
-            ClickControl(dialog, L"settings.xml", L"txtSpeed");
-            return WaitFor([&] { return (edit = FindWindowExW(dialog, nullptr, L"EditWnd", nullptr)) != nullptr; },
-                           1000);
-        }, 20000))
+    if (!WaitFor([&] { return (edit = FindWindowExW(dialog, nullptr, L"EditWnd", nullptr)) != nullptr; }, 10000))
         return false;
     SendMessageW(edit, EM_SETSEL, 0, -1);
     for (wchar_t ch : std::to_wstring(kbps)) SendMessageW(edit, WM_CHAR, ch, 1);

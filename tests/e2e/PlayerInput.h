@@ -25,8 +25,11 @@ void PressKey(HWND window, UINT key);
 HWND VisibleWindow(const wchar_t* title, DWORD pid);
 HWND WaitForVisibleWindow(const wchar_t* title, DWORD pid, DWORD timeoutMs);
 
-// Clicks "btnDownLoad" until the service sees the first file request
-// (clicks before the window's first layout find no button).
+// Waits until a control's place on screen shows its image: the window is
+// laid out and painted, so a click finds the control.
+bool WaitUntilPainted(HWND window, const wchar_t* layout, const wchar_t* control, const wchar_t* image);
+// One click on "btnDownLoad" once it is painted; true when the download
+// started (the service sees a file request, or the button offers to pause).
 bool StartDownloadByButton(HWND main);
 
 // Right click on the tray icon, then the menu's "退出": the exit prompt.
