@@ -124,6 +124,13 @@ TEST_F(DownloadControlTest, QuitFromTheTrayMidDownloadThenTheNextStartResumes) {
         QuitAndExpectCleanExit(app, hwnd);
     }
 
+    // An orderly exit: every worker ended by itself within the grace period.
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ("PostQuitMessage", lines[lines.size() - 2]) << testsupport::ReadFileBytes(LogFilePath());
+    EXPECT_EQ("sleep  exit", lines.back());
+    for (const std::string& line : lines) EXPECT_EQ(std::string::npos, line.find("TerminateThread")) << line;
+
     // What the exit kept: twelve complete ranges, and where the held one stopped.
     Json::Value downloading, tasking;
     ASSERT_TRUE(ReadProgramDocument(L"downloading", downloading));
@@ -156,6 +163,10 @@ TEST_F(DownloadControlTest, QuitFromTheTrayMidDownloadThenTheNextStartResumes) {
             << RequestSummary() << testsupport::ReadFileBytes(LogFilePath());
         EXPECT_TRUE(SameAsCatalog(name));
     }
+    // This start reports itself, not a first run, and no button: it went on by itself.
+    EXPECT_TRUE(WaitFor([] {
+        return StatActions() == std::vector<std::string>{"tool_startup", "game_download_finish"};
+    }, 10000)) << ::testing::PrintToString(StatActions());
     const std::vector<FileRequest> requests = RequestsFor("big.bin");
     ASSERT_FALSE(requests.empty());
     for (const FileRequest& r : requests) {
