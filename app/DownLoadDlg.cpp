@@ -195,7 +195,7 @@ void CDownLoadDlg::ResumeAtStartup() {
     }
     if (!HasAddress(taskInfo_)) return;
     paused_ = 0;
-    const bool planned = PlanSegments(taskInfo_);
+    const bool planned = PlanTask(taskInfo_);
     CSegmentTable::Instance().SetCurrentTask(taskInfo_.path);
     connected_ = CheckServiceReachable();
     if (connected_ && planned) {
@@ -379,7 +379,7 @@ void CDownLoadDlg::OnAllBlocksDone(LPARAM lParam) {
     if (lParam == 0) return;
     if (!CDownLoadConfig::Instance().NextTask(taskInfo_)) return;  // the last file awaits its check
     CSegmentTable::Instance().SetCurrentTask(taskInfo_.path);
-    if (PlanSegments(taskInfo_)) {
+    if (PlanTask(taskInfo_)) {
         Dispatch();
     } else {
         PauseDownload();
@@ -493,7 +493,7 @@ void CDownLoadDlg::StartDownload() {
         ShowMessageBox(m_hWnd, kNoDownloadInfo);
         return;
     }
-    if (!PlanSegments(taskInfo_)) {
+    if (!PlanTask(taskInfo_)) {
         ShowMessageBox(m_hWnd, kDiskFull);
         ReportException(2, L"CreateFile Failed");
         return;
@@ -524,7 +524,9 @@ void CDownLoadDlg::ContinueDownload() {
         return;
     }
     EnsureAddress();
-    if (CThreadPool::Instance().QueueSize() == 0 && !PlanSegments(taskInfo_)) {
+    // An empty queue may still mean segments held by the workers, or a file
+    // awaiting its digest check: PlanTask only plans what nobody fetches.
+    if (CThreadPool::Instance().QueueSize() == 0 && !PlanTask(taskInfo_)) {
         ShowMessageBox(m_hWnd, kDiskFull);
         return;
     }
@@ -589,9 +591,25 @@ void CDownLoadDlg::CenterOnMonitor() {
 
 void CDownLoadDlg::PlanAndDispatch(const TaskRecord& task) {
     taskInfo_ = task;
-    PlanSegments(taskInfo_);
+    PlanTask(taskInfo_);
     CSegmentTable::Instance().SetCurrentTask(taskInfo_.path);
     Dispatch();
+}
+
+// Plans a task's segments unless they are already queued or with the
+// workers, or the file is complete: planning twice would fetch every
+// segment twice and reset the task's progress. True when nothing is missing.
+bool CDownLoadDlg::PlanTask(TaskRecord& task) {
+    int32_t status = kTaskNotStarted;
+    {
+        CDownLoadConfig& config = CDownLoadConfig::Instance();
+        CDownLoadConfig::ScopedLock hold(config);
+        auto it = config.Tasks().find(task.path);
+        if (it != config.Tasks().end()) status = it->second.status.load();
+    }
+    if (status == kTaskAwaitingCheck || status == kTaskVerified) return true;
+    if (CSegmentTable::Instance().InTransfer(task.path)) return true;
+    return PlanSegments(task);
 }
 
 // Work for the workers; while the player holds the download it waits for

@@ -94,6 +94,7 @@ private:
     void ShowProgress(uint32_t progress, wchar_t* text);
 
     void PlanAndDispatch(const TaskRecord& task);
+    bool PlanTask(TaskRecord& task);
     void Dispatch();
     void ShowProgressRows(bool progress);
     void SetButtonImage(const wchar_t* image);

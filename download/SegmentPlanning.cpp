@@ -70,10 +70,19 @@ void MarkSegmentDone(const SegmentInfo& segment) {
     int32_t firstUndone = 0;
     bool finished = false;
     CSegmentTable::Instance().MarkDone(segment.key, segment.index, &firstUndone, &finished);
-    TaskRecord& task = CDownLoadConfig::Instance().TaskFor(segment.key);
-    task.sel.store(firstUndone);
+    TaskRecord* task = nullptr;
+    {
+        CDownLoadConfig& config = CDownLoadConfig::Instance();
+        CDownLoadConfig::ScopedLock hold(config);
+        auto it = config.Tasks().find(segment.key);
+        if (it != config.Tasks().end()) task = &it->second;
+    }
+    // A task the record no longer holds gets no empty record made up for it:
+    // the main window would take that for a file still to fetch.
+    if (!task) return;
+    task->sel.store(firstUndone);
     if (!finished) return;
-    task.status.store(kTaskAwaitingCheck);
+    task->status.store(kTaskAwaitingCheck);
     CSaveFile::Instance().FinishFile(segment.key);
     PostToMainWindow(WM_TASK_BLOCKS_DONE, 0, 1);
 }

@@ -46,6 +46,12 @@ uint32_t CSegmentTable::Progress(const std::wstring& key) {
     return SegmentProgress(it->second.firstUndone, uint32_t(it->second.done.size()));
 }
 
+bool CSegmentTable::InTransfer(const std::wstring& key) {
+    CLock lock(lock_);
+    auto it = entries_.find(key);
+    return it != entries_.end() && !it->second.finished;
+}
+
 void CSegmentTable::SetTotal(uint64_t total) {
     CLock lock(lock_);
     total_ = total;

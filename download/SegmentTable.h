@@ -20,6 +20,8 @@ public:
     // is true for exactly one caller: the one that completed the task.
     uint32_t MarkDone(const std::wstring& key, int32_t index, int32_t* firstUndone, bool* finished);
     uint32_t Progress(const std::wstring& key);
+    // Planned and not yet complete: its segments are queued or with workers.
+    bool InTransfer(const std::wstring& key);
 
     void SetTotal(uint64_t total);
     uint64_t Total();

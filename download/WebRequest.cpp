@@ -267,9 +267,12 @@ void CWebRequest::FinishSegment(const SegmentInfo& segment, const char* buffer, 
     }
     if (length >= segment.end - segment.start) {
         MarkSegmentDone(segment);
-    } else {
+    } else if (CSaveFile::Instance().IsOpen(segment.key)) {
         CThreadPool::Instance().PushFront(segment);
     }
+    // Otherwise the task's file is complete and with the digest check: this
+    // was a second copy of a segment that arrived already. Fetching it again
+    // could only fail again, and would keep the workers from other files.
 }
 
 uint32_t CWebRequest::ProbeSize(const std::wstring& url) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/AppMain.h"
@@ -17,11 +18,13 @@
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
 #include "app/Log.h"
+#include "app/TextConv.h"
 #include "app/TrayIcon.h"
 #include "common/TestSupport.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
 #include "download/TickScheduler.h"
+#include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
 #include "service/DriveSource.h"
 #include "service/RegistryStore.h"
@@ -382,6 +385,57 @@ TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {
     EXPECT_TRUE(boxes_->Messages().empty());
     config.SetFolder(before);
     apptest::RemoveTree(chosen);
+}
+
+// The player may press the button at any moment: while a file's last
+// segments are with the workers, between two files, while the next one is
+// planned. However often it is pressed, no segment is fetched twice over and
+// every file arrives whole once it goes on.
+TEST_F(MainWindowTest, PausesAndContinuesAtAnyMomentStillFinishEveryFile) {
+    const std::vector<std::pair<std::wstring, size_t>> files = {
+        {L"p1.bin", 5 * 1048576 + 3}, {L"p2.bin", 9 * 1048576 + 1}, {L"p3.bin", 300000}};
+    for (const auto& [name, size] : files) ASSERT_TRUE(apptest::WriteCatalogFile(name, size, char('a' + size % 26)));
+    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 400000}"));
+    ASSERT_TRUE(Open());
+    dialog_->OnDownloadButton();
+    ASSERT_EQ(kDownloading, dialog_->Status());
+
+    // Both segments of p1 with the workers, none queued: continuing must not
+    // plan them again.
+    ASSERT_TRUE(PumpUntil([] { return apptest::CountRequests("/files/p1.bin") == 2; }, 30000));
+    ASSERT_EQ(0u, CThreadPool::Instance().QueueSize());
+    dialog_->OnDownloadButton();
+    ASSERT_EQ(kPaused, dialog_->Status());
+    dialog_->OnDownloadButton();
+    ASSERT_EQ(kDownloading, dialog_->Status());
+    EXPECT_EQ(0u, CThreadPool::Instance().QueueSize()) << "segments with the workers were queued again";
+
+    uint32_t seed = 20261212;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int press = 0; press < 40 && dialog_->Status() != kFinished; ++press) {
+        apptest::PumpFor(100 + next(900));
+        if (dialog_->Status() != kFinished) dialog_->OnDownloadButton();
+    }
+    if (dialog_->Status() == kPaused) dialog_->OnDownloadButton();
+    for (const std::wstring& box : boxes_->Messages()) ADD_FAILURE() << "message box: " << WideToUtf8(box);
+    const bool finished = PumpUntil([&] { return dialog_->Status() == kFinished; }, 180000);
+    const std::wstring current = CSegmentTable::Instance().CurrentTask();
+    ASSERT_TRUE(finished) << "status " << dialog_->Status() << ", queue " << CThreadPool::Instance().QueueSize()
+                          << ", current " << std::string(current.begin(), current.end()) << ", progress "
+                          << CSegmentTable::Instance().Progress(current);
+    const std::wstring folder = CDownLoadConfig::Instance().Folder();
+    for (const auto& [name, size] : files) {
+        EXPECT_EQ(testsupport::ReadFileBytes(apptest::CatalogFolder() + name),
+                  testsupport::ReadFileBytes(folder + name))
+            << std::string(name.begin(), name.end());
+    }
+    EXPECT_EQ(kOverallAllVerified, CDownLoadConfig::Instance().GetOverallStatus());
+    // Six segments; a pause never costs a request, so a handful more means
+    // segments went round twice.
+    EXPECT_LE(apptest::CountRequests("/files/p"), 12);
 }
 
 // Writes the stored record of a previous run: every catalogue file with its

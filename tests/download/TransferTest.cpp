@@ -312,6 +312,30 @@ TEST_F(EngineTransfer, ALimitedTransferNeverRunsAheadOfTheLimit) {
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
 }
 
+TEST_F(EngineTransfer, ASecondCopyOfASegmentOfAFinishedFileIsFetchedOnceAndDropped) {
+    // A copy can outlive its file: the file is complete and with the digest
+    // check, so the copy cannot be written. Queued again it would go round
+    // forever and keep the workers from the next file.
+    TaskRecord& task = Prepare(L"stale", L"stale.bin", 300000, 15);
+    ASSERT_TRUE(PlanSegments(task));
+    ASSERT_EQ(RunToVerify(), 1);
+    ASSERT_EQ(RangesFor(fileName).size(), 1u);
+
+    SegmentInfo copy;
+    copy.key = path;
+    copy.start = 0;
+    copy.end = 300000;
+    copy.index = 0;
+    CThreadPool::Instance().Append(copy);
+    CThreadPool::Instance().Start();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return RangesFor(fileName).size() >= 2; }, kLongWait));
+    EXPECT_TRUE(testsupport::WaitFor([] { return CThreadPool::Instance().QueueSize() == 0; }, kLongWait));
+    Sleep(1000);  // a copy queued again would be fetched again at once
+    EXPECT_EQ(RangesFor(fileName).size(), 2u);
+    EXPECT_EQ(CThreadPool::Instance().QueueSize(), 0u);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes) << "the finished file is untouched";
+}
+
 struct ProbeCase {
     const char* what;
     const char* faults;
