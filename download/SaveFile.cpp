@@ -8,11 +8,11 @@
 namespace {
 constexpr int kOpenAttempts = 10;
 constexpr DWORD kOpenRetryMs = 10;
-// A segment goes out in 1 MiB pieces, all under the one lock: Wine hands
-// WriteFile to Linux as one write, and a single write of 2 MiB or more into
-// fresh page cache was measured ten times slower than smaller ones on a
-// virtual machine that gives idle memory back to its host.
-constexpr uint32_t kWritePiece = 1048576;
+// A segment goes out in 512 KiB pieces, all under the one lock: Wine hands
+// WriteFile to Linux as one write, and single writes of 1 MiB or more into
+// fresh page cache were measured three to ten times slower than smaller ones
+// on a virtual machine that gives idle memory back to its host.
+constexpr uint32_t kWritePiece = 524288;
 }  // namespace
 
 CSaveFile& CSaveFile::Instance() {

@@ -67,7 +67,7 @@ TEST_F(SaveFileTest, WritesLandAtTheirOffsetLaterOnesWin) {
 TEST_F(SaveFileTest, AWholeSegmentLandsByteExactBetweenItsNeighbours) {
     const std::wstring key = folder + L"segment.bin";
     const uint32_t size = 9 * 1048576 + 11;
-    const uint32_t offset = 1048576 + 7;  // no piece boundary on a MiB
+    const uint32_t offset = 1048576 + 7;  // no piece starts on a power of two
     std::string segment(4194304 - 3, '\0');
     for (size_t i = 0; i < segment.size(); ++i) segment[i] = char('a' + (i * 7 + i / 4096) % 26);
     ASSERT_TRUE(files.OpenFile(key, size));

@@ -1,6 +1,6 @@
 // The baseline the engine is measured against: the plainest twelve-thread
 // WinINet download of one URL in 4 MiB ranges, without the URL cache, each
-// range written with one positional write into a pre-sized file.
+// range written at its offset into a pre-sized file.
 //   PlainLoop.exe URL SIZE FOLDER [THREADS]
 #include <windows.h>
 #include <wininet.h>
@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint32_t kSegment = 4194304;
 constexpr DWORD kReadSize = 524288;
+constexpr DWORD kWritePiece = 524288;
 constexpr DWORD kFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD;
 
 struct Shared {
@@ -55,10 +56,17 @@ bool Fetch(Shared& s, uint32_t start, uint32_t end, char* buffer) {
     }
     InternetCloseHandle(request);
     if (!ok || received < want) return false;
-    OVERLAPPED at = {};
-    at.Offset = start;
-    DWORD written = 0;
-    return WriteFile(s.file, buffer, want, &written, &at) && written == want;
+    // Positional writes of 512 KiB, as the engine's: a single write of 1 MiB
+    // or more costs Wine's Linux side far more (see download/SaveFile.cpp).
+    for (uint32_t done = 0; done < want;) {
+        const DWORD piece = want - done < kWritePiece ? want - done : kWritePiece;
+        OVERLAPPED at = {};
+        at.Offset = start + done;
+        DWORD written = 0;
+        if (!WriteFile(s.file, buffer + done, piece, &written, &at) || written != piece) return false;
+        done += piece;
+    }
+    return true;
 }
 
 DWORD WINAPI Worker(void* arg) {
