@@ -191,8 +191,11 @@ bool CThreadPool::WaitForQuit() {
 
 void CThreadPool::WorkerLoop() {
     if (stopped_.load()) return;
-    for (;;) {
-        if (halted_.load() || QueueSize() == 0 || !WaitForBaton()) {
+    // A new worker waits for the baton before it looks at the queue: the
+    // planning that created it fills the queue just after, and a worker that
+    // found it empty would sleep a whole wait step before the first request.
+    for (bool fresh = true;; fresh = false) {
+        if (halted_.load() || (!fresh && QueueSize() == 0) || !WaitForBaton()) {
             if (WaitForQuit()) return;
             continue;
         }
