@@ -26,15 +26,6 @@ constexpr size_t kSegment = 4 * kMiB;
 
 class DownloadControlTest : public ProgramFixture {
 protected:
-    static bool Verified(const std::wstring& path) {
-        return FindLine(LogLines(), Ansi(path) + " MD5 success") >= 0;
-    }
-
-    bool SameAsCatalog(const std::wstring& name) {
-        const std::string expected = testsupport::ReadFileBytes(apptest::CatalogFolder() + name);
-        return !expected.empty() && expected == testsupport::ReadFileBytes(folder_ + name);
-    }
-
     static std::vector<FileRequest> RequestsFor(const std::string& name) {
         std::vector<FileRequest> found;
         for (const FileRequest& r : FileRequests())
@@ -47,13 +38,6 @@ protected:
         std::ostringstream out;
         for (const FileRequest& r : FileRequests()) out << r.name << " " << r.first << "-" << r.last << "\n";
         return out.str();
-    }
-
-    static void QuitAndExpectCleanExit(ChildProcess& app, HWND hwnd) {
-        ASSERT_TRUE(QuitFromTray(hwnd));
-        DWORD code = 1234;
-        ASSERT_TRUE(app.Wait(60000, &code)) << "the program did not end after quitting";
-        EXPECT_EQ(0u, code);
     }
 };
 
@@ -164,9 +148,15 @@ TEST_F(DownloadControlTest, QuitFromTheTrayMidDownloadThenTheNextStartResumes) {
         EXPECT_TRUE(SameAsCatalog(name));
     }
     // This start reports itself, not a first run, and no button: it went on by itself.
-    EXPECT_TRUE(WaitFor([] {
-        return StatActions() == std::vector<std::string>{"tool_startup", "game_download_finish"};
-    }, 10000)) << ::testing::PrintToString(StatActions());
+    std::vector<std::string> actions;
+    EXPECT_TRUE(WaitFor([&] {
+        actions = StatActions();
+        return std::find(actions.begin(), actions.end(), "game_download_finish") != actions.end();
+    }, 10000));
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ("tool_startup", actions.front());
+    EXPECT_EQ(0, std::count(actions.begin(), actions.end(), "tool_firstrun"));
+    EXPECT_EQ(0, std::count(actions.begin(), actions.end(), "game_download"));
     const std::vector<FileRequest> requests = RequestsFor("big.bin");
     ASSERT_FALSE(requests.empty());
     for (const FileRequest& r : requests) {

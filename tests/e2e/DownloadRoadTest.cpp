@@ -185,18 +185,6 @@ TEST_F(DownloadRoadTest, AFileFailingItsDigestIsReportedAndFetchedAgainOnTheWayT
               actions);
 }
 
-// The player's own way out when there is no installer to hand over.
-void QuitAndExpectCleanExit(ChildProcess& app, HWND hwnd) {
-    ASSERT_TRUE(QuitFromTray(hwnd));
-    DWORD code = 1234;
-    ASSERT_TRUE(app.Wait(60000, &code)) << "the program did not end after quitting";
-    EXPECT_EQ(0u, code);
-}
-
-bool Verified(const std::wstring& path) {
-    return FindLine(LogLines(), Ansi(path) + " MD5 success") >= 0;
-}
-
 TEST_F(DownloadRoadTest, StartWhileTheServiceIsAwayThenItComesUp) {
     ASSERT_TRUE(WriteCatalogBytes(L"game.bin", 5 * kMiB + 11, 4));
     ASSERT_TRUE(WriteCatalogBytes(L"more.bin", kMiB / 2, 5));
@@ -232,8 +220,7 @@ TEST_F(DownloadRoadTest, StartWhileTheServiceIsAwayThenItComesUp) {
         SCOPED_TRACE(Ansi(name));
         EXPECT_TRUE(WaitFor([&] { return Verified(folder_ + name); }, 120000))
             << testsupport::ReadFileBytes(LogFilePath());
-        EXPECT_TRUE(testsupport::ReadFileBytes(apptest::CatalogFolder() + name) ==
-                    testsupport::ReadFileBytes(folder_ + name));
+        EXPECT_TRUE(SameAsCatalog(name));
     }
     EXPECT_TRUE(WaitFor([&] {
         const std::vector<std::string> actions = StatActions();
@@ -295,8 +282,7 @@ TEST_F(DownloadRoadTest, ASecondStartBringsTheRunningDownloadForward) {
         // The first goes on with its download undisturbed.
         EXPECT_TRUE(WaitFor([&] { return Verified(folder_ + L"game.bin"); }, 120000))
             << testsupport::ReadFileBytes(LogFilePath());
-        EXPECT_TRUE(testsupport::ReadFileBytes(apptest::CatalogFolder() + L"game.bin") ==
-                    testsupport::ReadFileBytes(folder_ + L"game.bin"));
+        EXPECT_TRUE(SameAsCatalog(L"game.bin"));
         QuitAndExpectCleanExit(first, hwnd);
         DeleteFileW(LogFilePath().c_str());
     }

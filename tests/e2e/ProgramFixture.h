@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "E2eSupport.h"
+#include "PlayerInput.h"
 #include "app/AppMessages.h"
 #include "app/AppTestSupport.h"
 #include "app/Autorun.h"
@@ -44,10 +46,33 @@ protected:
         SetAutorun(false);
     }
 
-    // Starts the program; its main window once visible, or null.
+    // Starts the program; its main window once visible, or null with a
+    // failure that says why.
     HWND Start(testsupport::ChildProcess& app, const std::wstring& args = L"") {
-        if (!app.Start(testsupport::ProgramPath(), args)) return nullptr;
-        return apptest::WaitForMainWindow(30000);
+        if (!app.Start(testsupport::ProgramPath(), args)) {
+            ADD_FAILURE() << "the program did not start: error " << GetLastError();
+            return nullptr;
+        }
+        HWND hwnd = apptest::WaitForMainWindow(30000);
+        DWORD code = 0;
+        if (!hwnd && app.Wait(0, &code)) ADD_FAILURE() << "the program ended at start with code " << code;
+        return hwnd;
+    }
+
+    // The log says the file in the download folder passed its digest check.
+    static bool Verified(const std::wstring& path) { return FindLine(LogLines(), Ansi(path) + " MD5 success") >= 0; }
+
+    bool SameAsCatalog(const std::wstring& name) const {
+        const std::string expected = testsupport::ReadFileBytes(apptest::CatalogFolder() + name);
+        return !expected.empty() && expected == testsupport::ReadFileBytes(folder_ + name);
+    }
+
+    // The player's own way out when there is no installer to hand over.
+    static void QuitAndExpectCleanExit(testsupport::ChildProcess& app, HWND hwnd) {
+        ASSERT_TRUE(QuitFromTray(hwnd));
+        DWORD code = 1234;
+        ASSERT_TRUE(app.Wait(60000, &code)) << "the program did not end after quitting";
+        EXPECT_EQ(0u, code);
     }
 
     std::wstring folder_;  // the download folder a fresh start picks
