@@ -113,6 +113,14 @@ bool AwaitingCheckOnly(const CDownLoadConfig& config) {
     return awaiting > 0;
 }
 
+bool EveryTaskVerified(const CDownLoadConfig& config) {
+    CDownLoadConfig::ScopedLock hold(config);
+    for (const auto& item : config.Tasks()) {
+        if (item.second.status.load() != kTaskVerified) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CDownLoadDlg::CDownLoadDlg() : tick_(GetTickCount) {}
@@ -412,6 +420,10 @@ void CDownLoadDlg::OnVerifyDone(WPARAM wParam) {
         return;
     }
     if (remains) return;  // other files are still in transfer
+    // Only the last check finishes the download, and only once: a check
+    // reported before its neighbour's must not launch the installer while a
+    // file still awaits its digest.
+    if (status_ == kFinished || !EveryTaskVerified(CDownLoadConfig::Instance())) return;
 
     ReportEvent(L"game_download_finish");
     ShowProgressRows(false);

@@ -438,6 +438,41 @@ TEST_F(MainWindowTest, PausesAndContinuesAtAnyMomentStillFinishEveryFile) {
     EXPECT_LE(apptest::CountRequests("/files/p"), 12);
 }
 
+// Checks report one file at a time. The download is finished when the last
+// file is verified, not when the first of several pending checks reports, and
+// a late report changes nothing.
+TEST_F(MainWindowTest, TheDownloadFinishesOnceWhenTheLastFileIsVerified) {
+    ASSERT_TRUE(Open());
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    const std::wstring first = L"C:\\kvtest\\checked.bin", second = L"C:\\kvtest\\pending.bin";
+    config.TaskFor(first).path = first;
+    config.TaskFor(first).status.store(kTaskVerified);
+    config.TaskFor(second).path = second;
+    config.TaskFor(second).status.store(kTaskAwaitingCheck);
+
+    PostMessageW(hwnd(), WM_VERIFY_DONE, 1, 0);
+    Drain();
+    EXPECT_NE(kFinished, dialog_->Status()) << "pending.bin still awaits its check";
+
+    config.TaskFor(second).status.store(kTaskVerified);
+    PostMessageW(hwnd(), WM_VERIFY_DONE, 1, 0);
+    PostMessageW(hwnd(), WM_VERIFY_DONE, 1, 0);
+    Drain();
+    EXPECT_EQ(kFinished, dialog_->Status());
+    auto finishes = [] {
+        std::string stats;
+        apptest::ServiceRequest(L"GET", L"/_control/stats", "", &stats);
+        int n = 0;
+        for (size_t at = stats.find("game_download_finish"); at != std::string::npos;
+             at = stats.find("game_download_finish", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return finishes() > 0; }, 20000));
+    apptest::PumpFor(1500);  // the statistics job runs every 500 ms
+    EXPECT_EQ(1, finishes());
+}
+
 // Writes the stored record of a previous run: every catalogue file with its
 // status, the files themselves already in the download folder.
 void StoreEarlierRun(const std::wstring& folder, const std::vector<std::pair<std::wstring, int>>& files) {
