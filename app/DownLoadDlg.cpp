@@ -612,13 +612,8 @@ void CDownLoadDlg::PlanAndDispatch(const TaskRecord& task) {
 // workers, or the file is complete: planning twice would fetch every
 // segment twice and reset the task's progress. True when nothing is missing.
 bool CDownLoadDlg::PlanTask(TaskRecord& task) {
-    int32_t status = kTaskNotStarted;
-    {
-        CDownLoadConfig& config = CDownLoadConfig::Instance();
-        CDownLoadConfig::ScopedLock hold(config);
-        auto it = config.Tasks().find(task.path);
-        if (it != config.Tasks().end()) status = it->second.status.load();
-    }
+    const TaskRecord* stored = CDownLoadConfig::Instance().FindTask(task.path);
+    const int32_t status = stored ? stored->status.load() : kTaskNotStarted;
     if (status == kTaskAwaitingCheck || status == kTaskVerified) return true;
     if (CSegmentTable::Instance().InTransfer(task.path)) return true;
     return PlanSegments(task);

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 // Start-up: files the address service finds complete go to the digest check
 // from now on, and a transfer failing during shutdown runs exitRoutine
 // (RunExitProcedure).
@@ -10,8 +12,6 @@ void InstallEngine(BOOL (*exitRoutine)());
 
 // Job 3: applies the speed limit to the run gate.
 void SpeedLimiterJob();
-
-#include <functional>
 
 // Adds the engine's jobs (3 speed limiter, 5 speed sample) to the scheduler.
 void AddSpeedLimiterJob();

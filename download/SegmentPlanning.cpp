@@ -70,13 +70,7 @@ void MarkSegmentDone(const SegmentInfo& segment) {
     int32_t firstUndone = 0;
     bool finished = false;
     CSegmentTable::Instance().MarkDone(segment.key, segment.index, &firstUndone, &finished);
-    TaskRecord* task = nullptr;
-    {
-        CDownLoadConfig& config = CDownLoadConfig::Instance();
-        CDownLoadConfig::ScopedLock hold(config);
-        auto it = config.Tasks().find(segment.key);
-        if (it != config.Tasks().end()) task = &it->second;
-    }
+    TaskRecord* task = CDownLoadConfig::Instance().FindTask(segment.key);
     // A task the record no longer holds gets no empty record made up for it:
     // the main window would take that for a file still to fetch.
     if (!task) return;

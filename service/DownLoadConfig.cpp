@@ -197,6 +197,12 @@ TaskRecord& CDownLoadConfig::TaskFor(const std::wstring& path) {
     return tasks_[path];
 }
 
+TaskRecord* CDownLoadConfig::FindTask(const std::wstring& path) {
+    ScopedLock hold(*this);
+    auto it = tasks_.find(path);
+    return it == tasks_.end() ? nullptr : &it->second;
+}
+
 bool CDownLoadConfig::NextTask(TaskRecord& task) {
     ScopedLock hold(*this);
     for (const auto& item : tasks_) {

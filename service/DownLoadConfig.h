@@ -99,6 +99,8 @@ public:
 
     // The record of a path; a missing one is inserted empty (status 0).
     TaskRecord& TaskFor(const std::wstring& path);
+    // The record of a path, or null: nothing is inserted.
+    TaskRecord* FindTask(const std::wstring& path);
     // The current task (status 1), else the first not started one, which
     // becomes current. False when neither exists.
     bool NextTask(TaskRecord& task);
