@@ -2,11 +2,11 @@
 
 #include <objbase.h>
 
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "app/DesktopShortcut.h"
 #include "app/DownLoadDlg.h"
 #include "app/ExitProcedure.h"
-#include "app/Log.h"
+#include "base/Log.h"
 #include "app/SingleInstance.h"
 #include "ui/SkinPackage.h"
 #include "app/TrayIcon.h"

@@ -3,16 +3,16 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "app/AppMessages.h"
-#include "app/Autorun.h"
+#include "base/AppMessages.h"
+#include "base/Autorun.h"
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
 #include "app/FirstRun.h"
 #include "app/FolderChoice.h"
-#include "app/Log.h"
+#include "base/Log.h"
 #include "app/ProgressJob.h"
 #include "app/ProgressText.h"
-#include "app/ServiceHost.h"
+#include "base/ServiceHost.h"
 #include "app/TrayIcon.h"
 #include "download/EngineJobs.h"
 #include "download/EngineLinks.h"

@@ -1,6 +1,6 @@
 #include "app/DownLoadWebHandler.h"
 
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "app/ExitProcedure.h"
 
 namespace {

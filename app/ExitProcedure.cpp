@@ -1,6 +1,6 @@
 #include "app/ExitProcedure.h"
 
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "download/EngineJobs.h"
 #include "service/DownLoadConfig.h"
 #include "service/StatReporter.h"

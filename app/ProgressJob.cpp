@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "app/ExitProcedure.h"
 #include "app/ProgressText.h"
 #include "download/SegmentPlanning.h"

@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 
 CSingleInstance::~CSingleInstance() { Release(); }
 

@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 
 namespace {
 

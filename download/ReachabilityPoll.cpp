@@ -1,4 +1,4 @@
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "download/EngineLinks.h"
 #include "download/TickScheduler.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "download/EngineLinks.h"
 #include "download/SaveFile.h"
 #include "download/SegmentPlan.h"

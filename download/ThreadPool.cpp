@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <new>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "download/ThreadByteCounters.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/AppMessages.h"
-#include "app/Log.h"
-#include "app/TextConv.h"
+#include "base/AppMessages.h"
+#include "base/Log.h"
+#include "base/TextConv.h"
 #include "download/EngineLinks.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"

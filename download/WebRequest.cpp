@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "app/Log.h"
-#include "app/TextConv.h"
+#include "base/Log.h"
+#include "base/TextConv.h"
 #include "download/EngineLinks.h"
 #include "download/SaveFile.h"
 #include "download/SegmentPlanning.h"

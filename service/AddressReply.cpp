@@ -5,8 +5,8 @@
 
 #include <json/json.h>
 
-#include "app/Log.h"
-#include "app/TextConv.h"
+#include "base/Log.h"
+#include "base/TextConv.h"
 #include "service/DownLoadConfig.h"
 #include "service/IntegrityCheck.h"
 #include "service/JsonText.h"

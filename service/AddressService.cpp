@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/ServiceHost.h"
-#include "app/TextConv.h"
+#include "base/ServiceHost.h"
+#include "base/TextConv.h"
 #include "service/AddressReply.h"
 #include "service/DownLoadConfig.h"
 #include "service/HttpClient.h"

@@ -4,7 +4,7 @@
 
 #include <json/json.h>
 
-#include "app/TextConv.h"
+#include "base/TextConv.h"
 #include "service/AddressService.h"
 #include "service/DriveSource.h"
 #include "service/JsonText.h"

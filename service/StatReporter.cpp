@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app/ServiceHost.h"
-#include "app/TextConv.h"
+#include "base/ServiceHost.h"
+#include "base/TextConv.h"
 #include "service/HttpClient.h"
 #include "service/Md5.h"
 #include "service/RegistryStore.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/TextConv.h"
+#include "base/TextConv.h"
 
 namespace SkinUI {
 

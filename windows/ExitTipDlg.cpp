@@ -1,7 +1,7 @@
 #include "windows/ExitTipDlg.h"
 
-#include "app/AppMessages.h"
-#include "app/Autorun.h"
+#include "base/AppMessages.h"
+#include "base/Autorun.h"
 #include "service/DownLoadConfig.h"
 #include "service/StatReporter.h"
 #include "ui/ButtonUI.h"

@@ -1,6 +1,6 @@
 #include "windows/SettingsDlg.h"
 
-#include "app/Autorun.h"
+#include "base/Autorun.h"
 #include "service/DownLoadConfig.h"
 #include "ui/ButtonUI.h"
 #include "ui/EditUI.h"

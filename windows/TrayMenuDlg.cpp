@@ -1,6 +1,6 @@
 #include "windows/TrayMenuDlg.h"
 
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "ui/ListUI.h"
 
 namespace {

@@ -170,7 +170,7 @@ void MessageBoxCloser::Loop() {
 
 }  // namespace apptest
 
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "app/TrayIcon.h"
 #include "service/DriveSource.h"
 

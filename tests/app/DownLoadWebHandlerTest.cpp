@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "app/Log.h"
+#include "base/Log.h"
 #include "common/TestSupport.h"
 
 using testsupport::ChildProcess;

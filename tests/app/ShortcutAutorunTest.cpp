@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Autorun.h"
+#include "base/Autorun.h"
 #include "app/DesktopShortcut.h"
-#include "app/Log.h"
+#include "base/Log.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/AppMessages.h"
-#include "app/Log.h"
+#include "base/AppMessages.h"
+#include "base/Log.h"
 #include "common/TestSupport.h"
 
 using testsupport::ChildProcess;

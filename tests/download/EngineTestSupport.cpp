@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "app/Log.h"
-#include "app/ServiceHost.h"
-#include "app/TextConv.h"
+#include "base/Log.h"
+#include "base/ServiceHost.h"
+#include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "download/EngineLinks.h"
 #include "download/WinHandles.h"

@@ -3,8 +3,8 @@
 // what they leave behind: the registry documents and the ".temp" file.
 #include <gtest/gtest.h>
 
-#include "app/AppMessages.h"
-#include "app/TextConv.h"
+#include "base/AppMessages.h"
+#include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "download/EngineJobs.h"
 #include "download/EngineTestSupport.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <set>
 
-#include "app/AppMessages.h"
-#include "app/TextConv.h"
+#include "base/AppMessages.h"
+#include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "download/EngineTestSupport.h"
 #include "download/EngineJobs.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "common/TestSupport.h"
 #include "download/EngineJobs.h"
 #include "download/EngineTestSupport.h"

@@ -15,7 +15,7 @@
 #include "ProgramFixture.h"
 #include "service/JsonText.h"
 #include "service/Md5.h"
-#include "app/TextConv.h"
+#include "base/TextConv.h"
 
 using testsupport::ChildProcess;
 using testsupport::WaitFor;

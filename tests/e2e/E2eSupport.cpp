@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "app/AppTestSupport.h"
-#include "app/Autorun.h"
-#include "app/Log.h"
-#include "app/TextConv.h"
+#include "base/Autorun.h"
+#include "base/Log.h"
+#include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "service/JsonText.h"
 #include "service/RegistryStore.h"

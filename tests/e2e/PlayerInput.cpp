@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "E2eSupport.h"
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "app/TrayIcon.h"
 #include "common/TestSupport.h"
 #include "ui/ControlUI.h"

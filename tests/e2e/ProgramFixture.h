@@ -11,10 +11,10 @@
 
 #include "E2eSupport.h"
 #include "PlayerInput.h"
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 #include "app/AppTestSupport.h"
-#include "app/Autorun.h"
-#include "app/Log.h"
+#include "base/Autorun.h"
+#include "base/Log.h"
 #include "common/TestSupport.h"
 
 namespace e2e {

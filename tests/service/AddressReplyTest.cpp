@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include "app/Log.h"
-#include "app/TextConv.h"
+#include "base/Log.h"
+#include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "service/AddressReply.h"
 #include "service/DownLoadConfig.h"

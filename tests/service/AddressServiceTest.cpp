@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include "app/TextConv.h"
+#include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "service/AddressReply.h"
 #include "service/AddressService.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/TextConv.h"
+#include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "service/DownLoadConfig.h"
 #include "service/JsonText.h"

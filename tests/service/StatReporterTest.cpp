@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/TextConv.h"
+#include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "service/GameServiceProbe.h"
 #include "service/Md5.h"

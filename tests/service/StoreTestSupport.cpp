@@ -2,7 +2,7 @@
 
 #include <wininet.h>
 
-#include "app/ServiceHost.h"
+#include "base/ServiceHost.h"
 #include "service/RegistryStore.h"
 
 namespace storetest {

@@ -6,8 +6,8 @@
 
 #include "SettingsTestSupport.h"
 #include "WindowsTestSupport.h"
-#include "app/AppMessages.h"
-#include "app/Autorun.h"
+#include "base/AppMessages.h"
+#include "base/Autorun.h"
 #include "service/StatReporter.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "SettingsTestSupport.h"
 #include "WindowsTestSupport.h"
-#include "app/Autorun.h"
+#include "base/Autorun.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "app/Autorun.h"
+#include "base/Autorun.h"
 #include "service/DownLoadConfig.h"
 #include "service/RegistryStore.h"
 

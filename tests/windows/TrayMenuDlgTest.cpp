@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowsTestSupport.h"
-#include "app/AppMessages.h"
+#include "base/AppMessages.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppMessages.h"
-#include "app/TextConv.h"
+#include "base/AppMessages.h"
+#include "base/TextConv.h"
 #include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
 #include "download/SegmentPlanning.h"

@@ -12,7 +12,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include "app/TextConv.h"
+#include "base/TextConv.h"
 #include "ui/ControlUI.h"
 #include "ui/EditUI.h"
 #include "ui/GdiHandles.h"

@@ -1,9 +1,9 @@
-#include "app/Autorun.h"
+#include "base/Autorun.h"
 
 #include <windows.h>
 
 #include <string>
-#include "app/Log.h"
+#include "base/Log.h"
 
 const wchar_t* const kRunKeyPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t* const kAutorunValueName = L"KVGAME_QX";

@@ -1,11 +1,11 @@
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <windows.h>
 
 #include <mutex>
 #include <vector>
 
-#include "app/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

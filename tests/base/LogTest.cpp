@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "common/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ServiceHost.h"
+#include "base/ServiceHost.h"
 
 #include <windows.h>
 
