@@ -7,6 +7,26 @@
 
 KV_ROOT=${KV_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 
+# With Debian's wine32 installed, `wine` is the 32-bit loader: a 64-bit
+# program started through it runs in a separate `start.exe /exec` process, so
+# the caller's process id would not be the program's. Each program is started
+# with the loader of its own architecture; wine64 also runs Wine's own tools.
+KV_WINE64=/usr/lib/wine/wine64
+[ -x "$KV_WINE64" ] || KV_WINE64=wine
+KV_WINE32=/usr/lib/wine/wine
+[ -x "$KV_WINE32" ] || KV_WINE32=wine
+
+# kv_wine [ARGS...]: Wine's own tools (reg, wineboot) in the 64-bit prefix.
+kv_wine() { "$KV_WINE64" "$@"; }
+
+# kv_wine_loader EXE: prints the loader for EXE's architecture (PE machine field).
+kv_wine_loader() {
+  local off machine
+  off=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
+  machine=$(od -An -tx2 -j$(( ${off:-0} + 4 )) -N2 "$1" 2>/dev/null | tr -d ' ')
+  if [ "$machine" = 014c ]; then echo "$KV_WINE32"; else echo "$KV_WINE64"; fi
+}
+
 kv_wine_env() {
   KV_WINE_DIR="$1/wine"
   export WINEPREFIX="$KV_WINE_DIR/prefix"
@@ -35,15 +55,19 @@ kv_wine_harden() {
 
 kv_wine_prefix_ensure() {
   mkdir -p "$KV_WINE_DIR"
-  if [ ! -f "$WINEPREFIX/.kv-ready" ]; then
+  # A prefix made before wine32 was installed cannot run 32-bit programs (nor,
+  # through the 32-bit loader, anything): the marker names the loaders it knows.
+  local kind=wine64
+  [ "$KV_WINE32" = wine ] || kind=wow64
+  if [ "$(cat "$WINEPREFIX/.kv-ready" 2>/dev/null)" != "$kind" ]; then
     echo "wine-env: creating Wine prefix $WINEPREFIX" >&2
     rm -rf "$WINEPREFIX"
-    DISPLAY= wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
+    DISPLAY= kv_wine wineboot -i >/dev/null 2>&1
+    kv_wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    kv_wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
     wineserver -w
     kv_wine_harden
-    touch "$WINEPREFIX/.kv-ready"
+    echo "$kind" >"$WINEPREFIX/.kv-ready"
   fi
   kv_wine_harden
   mkdir -p "$KV_TEST_DIR/catalog" "$WINEPREFIX/drive_c/kvbin"
@@ -74,7 +98,7 @@ kv_wine_session_start() {
   wineserver -p >/dev/null 2>&1 </dev/null
   # Start Wine's services now, with this session's output, rather than from
   # the first test (which would hand them the test's output pipe).
-  wineboot >/dev/null 2>&1 </dev/null
+  kv_wine wineboot >/dev/null 2>&1 </dev/null
   local host="" service_pid=0
   if [ -f "$KV_ROOT/tools/gameservice/gameservice.py" ]; then
     local out="$KV_WINE_DIR/gameservice.out"
@@ -124,7 +148,9 @@ kv_wine_run_exe() {
   fi
   out="$KV_WINE_DIR/run.$$.out"
   : >"$out"
-  (cd "$bin" && exec wine "./$name" "$@" </dev/null >"$out" 2>&1) &
+  local loader
+  loader=$(kv_wine_loader "$exe")
+  (cd "$bin" && exec "$loader" "./$name" "$@" </dev/null >"$out" 2>&1) &
   pid=$!
   tail -n +1 -f --pid=$pid "$out"
   wait $pid
