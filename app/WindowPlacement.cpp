@@ -21,13 +21,6 @@ POINT CenteredPosition(SIZE window, const RECT& centring, const RECT& workArea) 
     return p;
 }
 
-POINT TrayMenuPosition(POINT cursor, SIZE menu, const RECT& workArea) {
-    POINT p = cursor;
-    if (workArea.right < cursor.x + menu.cx) p.x = cursor.x - menu.cx - 5;
-    p.y = cursor.y - menu.cy - 10;
-    return p;
-}
-
 bool CTrayClickFilter::Accept(DWORD now) {
     if (DWORD(now - lastAccepted_) <= 1000) return false;
     lastAccepted_ = now;

@@ -1,16 +1,11 @@
 #pragma once
-// Placement arithmetic of the main window and the tray menu, free of window
+// Placement arithmetic of the main window and the tray clicks, free of window
 // calls so that the edge cases can be checked directly.
 #include <windows.h>
 
 // Top-left corner that centres a window of the given size on `centring`,
 // kept inside `workArea` (left/top win when the window is larger).
 POINT CenteredPosition(SIZE window, const RECT& centring, const RECT& workArea);
-
-// Top-left corner of the tray menu for a cursor at `cursor`: at the pointer,
-// or 5 pixels left of it when it would pass the work area's right edge;
-// always 10 pixels above the pointer.
-POINT TrayMenuPosition(POINT cursor, SIZE menu, const RECT& workArea);
 
 // Accepts a tray left click only when more than 1000 ms passed since the last
 // accepted one (unsigned tick difference, so the counter may wrap).

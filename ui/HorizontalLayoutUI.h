@@ -1,10 +1,10 @@
 #pragma once
 // Children placed left to right; those without a width share what is left.
-#include "ui/ContainerUI.h"
+#include "ui/LinearLayoutUI.h"
 
 namespace SkinUI {
 
-class CHorizontalLayoutUI : public CContainerUI {
+class CHorizontalLayoutUI : public CLinearLayoutUI {
 public:
     CHorizontalLayoutUI();
     LPCWSTR GetClass() const override;
@@ -17,7 +17,6 @@ public:
     bool IsSepImmMode() const { return m_bImmMode; }
 
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
-    void SetPos(RECT rc) override;
 
 protected:
     int m_iSepWidth = 0;

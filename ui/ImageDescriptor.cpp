@@ -86,8 +86,6 @@ private:
     int sources_ = 0;
 };
 
-bool IsEmpty(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
-
 }  // namespace
 
 std::vector<TImageDrawItem> CImageDescriptor::Parse(LPCWSTR descriptor, LPCWSTR modifier) {
@@ -123,37 +121,6 @@ RECT CImageDescriptor::SourceRect(const TImageDrawItem& item, int imageWidth, in
 bool CImageDescriptor::ShouldDraw(const RECT& dest, const RECT& rcItem, const RECT& rcPaint) {
     RECT overlap;
     return ::IntersectRect(&overlap, &dest, &rcItem) && ::IntersectRect(&overlap, &dest, &rcPaint);
-}
-
-std::vector<TImageSlice> CImageDescriptor::Slices(const RECT& rc, const RECT& src, const RECT& corner, bool hole,
-                                                  bool xtiled, bool ytiled) {
-    std::vector<TImageSlice> slices;
-    auto add = [&slices](const RECT& dest, const RECT& source, bool tileX, bool tileY) {
-        if (IsEmpty(dest) || IsEmpty(source)) return;
-        slices.push_back({dest, source, tileX, tileY});
-    };
-    const LONG l = corner.left, t = corner.top, r = corner.right, b = corner.bottom;
-    if (!hole)
-        add({rc.left + l, rc.top + t, rc.right - r, rc.bottom - b},
-            {src.left + l, src.top + t, src.right - r, src.bottom - b}, xtiled, ytiled);
-    if (l == 0 && t == 0 && r == 0 && b == 0) return slices;
-    // Edges stretch along one axis.
-    add({rc.left, rc.top + t, rc.left + l, rc.bottom - b}, {src.left, src.top + t, src.left + l, src.bottom - b},
-        false, false);
-    add({rc.left + l, rc.top, rc.right - r, rc.top + t}, {src.left + l, src.top, src.right - r, src.top + t},
-        false, false);
-    add({rc.right - r, rc.top + t, rc.right, rc.bottom - b}, {src.right - r, src.top + t, src.right, src.bottom - b},
-        false, false);
-    add({rc.left + l, rc.bottom - b, rc.right - r, rc.bottom},
-        {src.left + l, src.bottom - b, src.right - r, src.bottom}, false, false);
-    // Corners unscaled.
-    add({rc.left, rc.top, rc.left + l, rc.top + t}, {src.left, src.top, src.left + l, src.top + t}, false, false);
-    add({rc.right - r, rc.top, rc.right, rc.top + t}, {src.right - r, src.top, src.right, src.top + t}, false, false);
-    add({rc.left, rc.bottom - b, rc.left + l, rc.bottom}, {src.left, src.bottom - b, src.left + l, src.bottom}, false,
-        false);
-    add({rc.right - r, rc.bottom - b, rc.right, rc.bottom}, {src.right - r, src.bottom - b, src.right, src.bottom},
-        false, false);
-    return slices;
 }
 
 }  // namespace SkinUI

@@ -24,14 +24,6 @@ struct TImageDrawItem {
     bool ytiled = false;
 };
 
-// One piece of a drawn image: where it goes and which part it takes.
-struct TImageSlice {
-    RECT dest;
-    RECT source;
-    bool tileX;  // tile instead of stretching
-    bool tileY;
-};
-
 class CImageDescriptor {
 public:
     // The images of a descriptor in drawing order; the modifier's items are
@@ -44,10 +36,6 @@ public:
     static RECT SourceRect(const TImageDrawItem& item, int imageWidth, int imageHeight);
     // Drawn only when the target meets both the control and the painted area.
     static bool ShouldDraw(const RECT& dest, const RECT& rcItem, const RECT& rcPaint);
-    // Nine-slice pieces (middle, edges, corners); plain stretching when
-    // corners are all 0. Empty pieces are left out.
-    static std::vector<TImageSlice> Slices(const RECT& dest, const RECT& source, const RECT& corner, bool hole,
-                                           bool xtiled, bool ytiled);
 };
 
 }  // namespace SkinUI

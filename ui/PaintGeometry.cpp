@@ -98,13 +98,14 @@ std::vector<GradientBand> VerticalGradient(const RECT& rc, DWORD top, DWORD bott
 }
 
 RECT ProgressFillRect(int width, int height, int min, int max, int value, bool horizontal) {
-    if (min >= max) max = min + 1;
-    if (value > max) value = max;
-    if (value < min) value = min;
-    long long range = static_cast<long long>(max) - min;
-    if (horizontal)
-        return RECT{0, 0, static_cast<LONG>(static_cast<long long>(width) * (static_cast<long long>(value) - min) / range), height};
-    return RECT{0, static_cast<LONG>(static_cast<long long>(height) * (static_cast<long long>(max) - value) / range), width, height};
+    // In 64 bits: min + 1 at the top of the range, and a wide range times a
+    // wide bar, must not overflow.
+    long long lo = min, hi = max, v = value;
+    if (lo >= hi) hi = lo + 1;
+    v = std::min(std::max(v, lo), hi);
+    const long long range = hi - lo;
+    if (horizontal) return RECT{0, 0, static_cast<LONG>(width * (v - lo) / range), height};
+    return RECT{0, static_cast<LONG>(height * (hi - v) / range), width, height};
 }
 
 std::vector<RECT> BorderSides(const RECT& rc, const RECT& w) {

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "ui/AttributeValue.h"
+#include "ui/PaintGeometry.h"
 
 namespace SkinUI {
 
@@ -47,16 +48,8 @@ void CProgressUI::SetForeImage(const std::wstring& image) {
 }
 
 RECT CProgressUI::GetFillRect() const {
-    long long min = m_nMin, max = m_nMax, value = m_nValue;
-    if (min >= max) max = min + 1;
-    if (value > max) value = max;
-    if (value < min) value = min;
-    long long width = m_rcItem.right - m_rcItem.left;
-    long long height = m_rcItem.bottom - m_rcItem.top;
-    // 64-bit products: a wide range times a wide bar must not overflow.
-    if (m_bHorizontal) return {0, 0, static_cast<LONG>(width * (value - min) / (max - min)), static_cast<LONG>(height)};
-    return {0, static_cast<LONG>(height * (max - value) / (max - min)), static_cast<LONG>(width),
-            static_cast<LONG>(height)};
+    return ProgressFillRect(m_rcItem.right - m_rcItem.left, m_rcItem.bottom - m_rcItem.top, m_nMin, m_nMax, m_nValue,
+                            m_bHorizontal);
 }
 
 void CProgressUI::SetAttribute(LPCWSTR name, LPCWSTR value) {

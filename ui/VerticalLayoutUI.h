@@ -1,10 +1,10 @@
 #pragma once
 // Children stacked top to bottom; those without a height share what is left.
-#include "ui/ContainerUI.h"
+#include "ui/LinearLayoutUI.h"
 
 namespace SkinUI {
 
-class CVerticalLayoutUI : public CContainerUI {
+class CVerticalLayoutUI : public CLinearLayoutUI {
 public:
     CVerticalLayoutUI();
     LPCWSTR GetClass() const override;
@@ -17,7 +17,6 @@ public:
     bool IsSepImmMode() const { return m_bImmMode; }
 
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
-    void SetPos(RECT rc) override;
 
 protected:
     int m_iSepHeight = 0;

@@ -21,22 +21,6 @@ TEST(WindowPlacementTest, CentresInTheWorkAreaAndKeepsLargeWindowsAtItsLeftAndTo
     }
 }
 
-TEST(WindowPlacementTest, TrayMenuOpensAboveThePointerAndLeftOfItNearTheRightEdge) {
-    const SIZE menu = {174, 28};
-    struct Case { POINT cursor; POINT expected; } cases[] = {
-        {{600, 900}, {600, 862}},
-        {{1106, 900}, {1106, 862}},   // right edge exactly at the work area's edge
-        {{1107, 900}, {928, 862}},    // one pixel further: 5 pixels left of the pointer
-        {{1270, 990}, {1091, 952}},
-        {{600, 5}, {600, -33}},       // near the top it still opens above
-    };
-    for (const Case& c : cases) {
-        POINT p = TrayMenuPosition(c.cursor, menu, kWork);
-        EXPECT_EQ(c.expected.x, p.x) << c.cursor.x << "," << c.cursor.y;
-        EXPECT_EQ(c.expected.y, p.y) << c.cursor.x << "," << c.cursor.y;
-    }
-}
-
 TEST(WindowPlacementTest, TrayClicksAreDebouncedByOneSecond) {
     CTrayClickFilter filter;
     EXPECT_TRUE(filter.Accept(5000));

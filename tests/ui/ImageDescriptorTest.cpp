@@ -99,27 +99,4 @@ TEST(ImageDescriptor, DrawnOnlyWhereControlAndPaintAreaMeet) {
     EXPECT_FALSE(CImageDescriptor::ShouldDraw({60, 60, 60, 90}, item, paint));
 }
 
-TEST(ImageDescriptor, NineSliceKeepsCornersAndStretchesTheRest) {
-    auto slices = CImageDescriptor::Slices({0, 0, 100, 50}, {0, 0, 30, 30}, {10, 10, 10, 10}, false, false, false);
-    ASSERT_EQ(9u, slices.size());
-    EXPECT_EQ(R({10, 10, 90, 40}), R(slices[0].dest));  // middle
-    EXPECT_EQ(R({10, 10, 20, 20}), R(slices[0].source));
-    EXPECT_EQ(R({0, 0, 10, 10}), R(slices[5].dest));  // top-left corner, unscaled
-    EXPECT_EQ(R({0, 0, 10, 10}), R(slices[5].source));
-    EXPECT_EQ(R({90, 40, 100, 50}), R(slices[8].dest));
-    EXPECT_EQ(R({20, 20, 30, 30}), R(slices[8].source));
-
-    auto holed = CImageDescriptor::Slices({0, 0, 100, 50}, {0, 0, 30, 30}, {10, 10, 10, 10}, true, false, false);
-    EXPECT_EQ(8u, holed.size());
-    auto plain = CImageDescriptor::Slices({0, 0, 100, 50}, {0, 0, 30, 30}, {0, 0, 0, 0}, false, true, false);
-    ASSERT_EQ(1u, plain.size());
-    EXPECT_TRUE(plain[0].tileX);
-
-    // The settings check box: a 15 x 15 face kept whole at the bottom-left of a 122 x 17 option.
-    auto check = CImageDescriptor::Slices({26, 96, 148, 113}, {0, 0, 15, 15}, {15, 0, 0, 15}, false, false, false);
-    ASSERT_EQ(1u, check.size());
-    EXPECT_EQ(R({26, 98, 41, 113}), R(check[0].dest));
-    EXPECT_EQ(R({0, 0, 15, 15}), R(check[0].source));
-}
-
 }  // namespace

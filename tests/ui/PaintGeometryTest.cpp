@@ -86,6 +86,39 @@ TEST(SliceImage, TiledMiddleRepeatsOneToOneAndCutsTheLastCopy) {
     }
 }
 
+TEST(SliceImage, DescriptorOptionsKeepCornersStretchTheRestAndTileTheMiddle) {
+    auto find = [](const std::vector<ImagePiece>& pieces, const char* dest) -> const ImagePiece* {
+        for (const auto& p : pieces)
+            if (Str(p.dest) == dest) return &p;
+        return nullptr;
+    };
+    SliceOptions o;
+    o.corner = RECT{10, 10, 10, 10};
+    auto slices = SliceImage(RECT{0, 0, 100, 50}, RECT{0, 0, 30, 30}, o);
+    ASSERT_EQ(9u, slices.size());
+    const ImagePiece* middle = find(slices, "10,10,90,40");
+    ASSERT_NE(nullptr, middle);
+    EXPECT_EQ("10,10,20,20", Str(middle->source));
+    const ImagePiece* topLeft = find(slices, "0,0,10,10");  // corners unscaled
+    ASSERT_NE(nullptr, topLeft);
+    EXPECT_EQ("0,0,10,10", Str(topLeft->source));
+    const ImagePiece* bottomRight = find(slices, "90,40,100,50");
+    ASSERT_NE(nullptr, bottomRight);
+    EXPECT_EQ("20,20,30,30", Str(bottomRight->source));
+
+    o.hole = true;
+    EXPECT_EQ(8u, SliceImage(RECT{0, 0, 100, 50}, RECT{0, 0, 30, 30}, o).size());
+
+    // Without corners a tiled middle repeats the whole image one to one.
+    SliceOptions tiled;
+    tiled.xtiled = true;
+    auto plain = SliceImage(RECT{0, 0, 100, 50}, RECT{0, 0, 30, 30}, tiled);
+    ASSERT_EQ(4u, plain.size());
+    EXPECT_EQ("0,0,30,50", Str(plain[0].dest));
+    EXPECT_EQ("90,0,100,50", Str(plain[3].dest));
+    EXPECT_EQ("0,0,10,30", Str(plain[3].source));
+}
+
 TEST(SliceImage, CornersLargerThanTheTargetDrawNothingNegative) {
     SliceOptions o;
     o.corner = RECT{10, 10, 10, 10};

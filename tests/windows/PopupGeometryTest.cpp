@@ -38,6 +38,23 @@ TEST(TrayMenuOriginRule, OpensAboveThePointerAndLeftOfItNearTheRightEdge) {
     }
 }
 
+TEST(TrayMenuOriginRule, OnA1280By1024ScreenWithATaskBar) {
+    const RECT kWork = {0, 0, 1280, 984};  // a 1280x1024 screen with a 40-pixel task bar
+    const SIZE menu = {174, 28};
+    struct Case { POINT cursor; POINT expected; } cases[] = {
+        {{600, 900}, {600, 862}},
+        {{1106, 900}, {1106, 862}},   // right edge exactly at the work area's edge
+        {{1107, 900}, {928, 862}},    // one pixel further: 5 pixels left of the pointer
+        {{1270, 990}, {1091, 952}},
+        {{600, 5}, {600, -33}},       // near the top it still opens above
+    };
+    for (const Case& c : cases) {
+        POINT p = TrayMenuOrigin(c.cursor, menu, kWork);
+        EXPECT_EQ(c.expected.x, p.x) << c.cursor.x << "," << c.cursor.y;
+        EXPECT_EQ(c.expected.y, p.y) << c.cursor.x << "," << c.cursor.y;
+    }
+}
+
 TEST(TrayMenuOriginRule, UsesTheWorkAreaOfASecondMonitor) {
     const RECT work = {1024, 0, 2048, 740};
     POINT p = TrayMenuOrigin({1800, 700}, {174, 28}, work);
