@@ -38,6 +38,19 @@ void MakeDesktopShortcut() {
     if (!made) ReportException(1, L"\u521b\u5efa\u684c\u9762\u5feb\u6377\u65b9\u5f0f\u5931\u8d25");  // 创建桌面快捷方式失败
 }
 
+constexpr DWORD kDrainMs = 5000;
+
+// A worker that did not end within the drain is terminated. It may have
+// died holding any lock or the heap's, so everything that locks or
+// allocates (log, output files, "tasking", the framework, the mutex) is done
+// before; after the TerminateThread calls only TerminateProcess runs: no
+// static destructor, no atexit routine, no DLL detach that could wait.
+[[noreturn]] void EndWithStragglers() {
+    TerminateRemainingWorkers();
+    TerminateProcess(GetCurrentProcess(), 0);
+    for (;;) Sleep(INFINITE);
+}
+
 constexpr DWORD kDialogStyle = WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
 void RunMainWindow() {
@@ -56,6 +69,7 @@ void RunMainWindow() {
 int RunApplication(HINSTANCE instance) {
     CSingleInstance single;
     if (!single.Acquire()) return 0;  // the running instance was asked to come forward
+    bool drained = true;
     {
         ComApartment com;
         SkinUI::LoadSkinPackage(instance);
@@ -63,12 +77,14 @@ int RunApplication(HINSTANCE instance) {
         SetExitRoutine(RunExitProcedure);
         RunMainWindow();
         WriteLogLine(L"sleep  exit");
-        Sleep(5000);  // transfers already told to stop finish on their own
+        // Workers told to stop end by themselves: a transfer stops between
+        // two reads and a read blocked in the network is cut short.
+        drained = WaitForEngineToEnd(kDrainMs);
         TearDownEngine();
-        Sleep(1000);
         CDownLoadConfig::Instance().SaveTasking();
         CPaintManagerUI::Term();
     }
     single.Release();
+    if (!drained) EndWithStragglers();
     return 0;
 }

@@ -12,12 +12,20 @@ void SetExitRequested(bool requested) { CStatReporter::Instance().exitRequested.
 
 BOOL RunExitProcedure() {
     SetExitRequested(true);
+    HWND main = MainWindowHandle();
+    // Gone from the screen before anything else; a worker running this
+    // (a transfer failing during the exit) must not wait for the UI thread.
+    if (main) {
+        if (GetWindowThreadProcessId(main, nullptr) == GetCurrentThreadId()) {
+            ShowWindow(main, SW_HIDE);
+        } else {
+            ShowWindowAsync(main, SW_HIDE);
+        }
+    }
     StopEngineForExit();  // pool, held transfers, tick scheduler, digest thread: signalled only
     CDownLoadConfig::Instance().SaveDownloading();
     ClearStatQueue();
-    HWND main = MainWindowHandle();
     if (!main) return FALSE;
-    ShowWindow(main, SW_HIDE);
     PostMessageW(main, WM_REMOVE_TRAY_ICON, 0, 0);
     return PostMessageW(main, WM_CLOSE, 0, 0);
 }

@@ -17,6 +17,7 @@ bool CSingleInstance::Acquire() {
 
 void CSingleInstance::Release() {
     if (mutex_) {
+        ReleaseMutex(mutex_);  // a waiting second start takes it at once
         CloseHandle(mutex_);
         mutex_ = nullptr;
     }

@@ -11,8 +11,8 @@ namespace {
 
 // Records from several threads must not interleave inside one line.
 std::mutex& LogMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;  // lives until the process ends
+    return *m;
 }
 
 class FileHandle {

@@ -56,7 +56,11 @@ void StopEngineForExit() {
     CVerifyQueue::Instance().Stop();
 }
 
+bool WaitForEngineToEnd(DWORD timeoutMs) { return CThreadPool::Instance().WaitForWorkers(timeoutMs); }
+
 void TearDownEngine() {
-    CThreadPool::Instance().StopWorkers();
     CSaveFile::Instance().CloseAll();
+    CThreadPool::Instance().StopWorkers();
 }
+
+int TerminateRemainingWorkers() { return CThreadPool::Instance().TerminateRemainingWorkers(); }

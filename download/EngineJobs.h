@@ -24,6 +24,13 @@ void StartTickJobs(std::function<void()> progressJob);
 // The shutdown stop routine's engine part: the pool stops, held transfers
 // wake and save, the scheduler and the digest thread end. Waits for nothing.
 void StopEngineForExit();
-// After the grace period at process exit: ends workers still running and
-// closes the output files (their ".temp" files stay for the next run).
+// Process exit, after the message loop: waits up to timeoutMs for the
+// workers, already told to stop, to end by themselves; true when they did.
+bool WaitForEngineToEnd(DWORD timeoutMs);
+// Closes the output files (their ".temp" files stay for the next run) and
+// frees what the ended workers used. Workers still running are left alone.
 void TearDownEngine();
+// The last resort after TearDownEngine: terminates the workers still
+// running; afterwards the process must end without taking a lock or heap
+// memory. Returns how many were terminated.
+int TerminateRemainingWorkers();

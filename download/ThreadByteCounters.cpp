@@ -1,8 +1,8 @@
 #include "download/ThreadByteCounters.h"
 
 ThreadByteCounters& ThreadByteCounters::Instance() {
-    static ThreadByteCounters counters;
-    return counters;
+    static ThreadByteCounters* counters = new ThreadByteCounters;  // lives until the process ends
+    return *counters;
 }
 
 ThreadByteCounters::Slot* ThreadByteCounters::Find(DWORD threadId) const {

@@ -114,30 +114,59 @@ bool CThreadPool::GetThreadBuffer(DWORD threadId, char** buffer, uint32_t* capac
     return *buffer && *capacity > 0;
 }
 
+bool CThreadPool::WaitForWorkers(DWORD timeoutMs) {
+    std::vector<HANDLE> running;
+    {
+        CLock lock(lock_);
+        for (const auto& w : workers_) {
+            if (w->thread.valid()) running.push_back(w->thread.get());
+        }
+    }
+    // Only this thread closes the handles (StopWorkers), so they stay valid.
+    if (running.empty()) return true;
+    return WaitForMultipleObjects(static_cast<DWORD>(running.size()), running.data(), TRUE,
+                                  timeoutMs) != WAIT_TIMEOUT;
+}
+
+namespace {
+bool StillRunning(const ThreadInfo& info) {
+    DWORD code = 0;
+    return info.thread.valid() && GetExitCodeThread(info.thread.get(), &code) &&
+           code == STILL_ACTIVE;
+}
+}  // namespace
+
 void CThreadPool::StopWorkers() {
     CLock lock(lock_);
-    bool terminated = false;
-    for (auto it = workers_.rbegin(); it != workers_.rend(); ++it) {
-        ThreadInfo& info = **it;
-        DWORD code = 0;
-        if (info.thread.valid() && GetExitCodeThread(info.thread.get(), &code) &&
-            code == STILL_ACTIVE) {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (StillRunning(**it)) {
+            ++it;  // its buffer may be in use yet
+        } else {
+            it = workers_.erase(it);
+        }
+    }
+}
+
+int CThreadPool::TerminateRemainingWorkers() {
+    // Everything that allocates or locks happens before the first
+    // TerminateThread: the log lines are formatted and written while every
+    // worker still runs, the handles are collected into a fixed array.
+    HANDLE doomed[kWorkers] = {};
+    int count = 0;
+    {
+        CLock lock(lock_);
+        for (auto it = workers_.rbegin(); it != workers_.rend() && count < kWorkers; ++it) {
+            ThreadInfo& info = **it;
+            if (!StillRunning(info)) continue;
             wchar_t text[200];
             swprintf(text, 200, L"~ThreadInfo TerminateThread threadCode = %d, threadId =%d ",
                      int(STILL_ACTIVE), int(info.threadId));
             WriteLogLine(text);
-            TerminateThread(info.thread.get(), STILL_ACTIVE);
-            terminated = true;
+            doomed[count++] = info.thread.get();
         }
-        info.thread.Close();
     }
-    // A thread ended in the middle of an allocation may have left the heap
-    // locked: then the buffers stay for the process's end instead of
-    // freeing them into a deadlock.
-    if (terminated) {
-        for (auto& w : workers_) w.release();
-    }
-    workers_.clear();
+    for (int i = 0; i < count; ++i) TerminateThread(doomed[i], STILL_ACTIVE);
+    return count;
 }
 
 size_t CThreadPool::QueueSize() {

@@ -44,8 +44,17 @@ public:
     void PushFront(const SegmentInfo& segment);
     // The calling worker's receive buffer; false when it has none.
     bool GetThreadBuffer(DWORD threadId, char** buffer, uint32_t* capacity);
-    // Process exit: terminates workers still running and frees their buffers.
+    // Process exit, after Stop: waits up to timeoutMs for every worker to
+    // end by itself; true when none is left running.
+    bool WaitForWorkers(DWORD timeoutMs);
+    // Process exit: frees the buffers of workers that ended. Workers still
+    // running are left alone (see TerminateRemainingWorkers).
     void StopWorkers();
+    // The last resort of the exit: logs and terminates the workers still
+    // running. Whatever lock or heap block they held stays taken, so the
+    // caller must end the process without taking either; returns how many
+    // were terminated.
+    int TerminateRemainingWorkers();
 
     size_t QueueSize();
     std::vector<SegmentInfo> QueueCopy();

@@ -85,6 +85,18 @@ bool RangeStartsAt(HINTERNET request, uint32_t start) {
     return swscanf(text, L"bytes %llu", &first) == 1 && first == start;
 }
 
+// At most `wanted`, but no more than has arrived once anything has: a read
+// waits for its whole size, which on a slow link would keep the worker from
+// seeing a pause or the exit for seconds.
+DWORD ReadyBytes(HINTERNET request, DWORD wanted) {
+    DWORD available = 0;
+    if (InternetQueryDataAvailable(request, &available, 0, 0) && available > 0 &&
+        available < wanted) {
+        return available;
+    }
+    return wanted;
+}
+
 int32_t CurrentLimitKBps() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     return config.isLimit.load() ? config.speed.load() : -1;
@@ -109,11 +121,16 @@ void CWebRequest::Request(const SegmentInfo* segment) {
     try {
         CInternetHandle request = OpenRangeRequest(*segment);
         if (!request) return;
-        if (limit > 0) {
-            ReadLimited(request.get(), *segment);
-        } else {
-            ReadUnlimited(request.get(), *segment);
+        if (TrackRequest(request.get())) {
+            if (limit > 0) {
+                ReadLimited(request.get(), *segment);
+            } else {
+                ReadUnlimited(request.get(), *segment);
+            }
         }
+        // Closed by the exit already: a second close could hit a handle
+        // that was given out again.
+        if (!UntrackRequest()) request.Release();
     } catch (...) {
         ReportEngineException(2, L"CWebRequest::Request Exception");
         if (exiting_.load()) {
@@ -123,6 +140,22 @@ void CWebRequest::Request(const SegmentInfo* segment) {
             WriteLogLine(L"CWebRequest::Request Exception");
         }
     }
+}
+
+bool CWebRequest::TrackRequest(HINTERNET request) {
+    CLock lock(requestsLock_);
+    if (exiting_.load()) return false;
+    activeRequests_[GetCurrentThreadId()] = request;
+    return true;
+}
+
+bool CWebRequest::UntrackRequest() {
+    CLock lock(requestsLock_);
+    auto it = activeRequests_.find(GetCurrentThreadId());
+    if (it == activeRequests_.end()) return true;  // never tracked: still ours
+    const bool owned = it->second != nullptr;      // null: the exit closed it
+    activeRequests_.erase(it);
+    return owned;
 }
 
 bool CWebRequest::EnsureConnection(const std::wstring& key) {
@@ -194,6 +227,7 @@ CInternetHandle CWebRequest::OpenRangeRequest(const SegmentInfo& segment) {
 }
 
 void CWebRequest::CountFailure(const SegmentInfo& segment) {
+    if (exiting_.load()) return;  // a request the exit cut short
     CThreadPool::Instance().PushFront(segment);
     if (++failures_ >= kFailuresBeforePoll) {
         failures_.store(0);
@@ -210,9 +244,14 @@ void CWebRequest::ReadUnlimited(HINTERNET request, const SegmentInfo& segment) {
         for (;;) {
             if (capacity - received < readSize) readSize = capacity - received;
             DWORD got = 0;
-            const bool ok = InternetReadFile(request, buffer + received, readSize, &got) != FALSE;
+            const bool ok =
+                InternetReadFile(request, buffer + received, ReadyBytes(request, readSize), &got) !=
+                FALSE;
             if (ok) received += got;
-            if (paused_.load() && !WaitWhileHeld(segment, buffer, received)) return;
+            // Seen between reads: what arrived is saved before the worker ends.
+            if ((paused_.load() || exiting_.load()) && !WaitWhileHeld(segment, buffer, received)) {
+                return;
+            }
             ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
             if (!ok || got == 0) break;
         }
@@ -247,16 +286,22 @@ bool CWebRequest::WaitWhileHeld(const SegmentInfo& segment, const char* buffer, 
     for (;;) {
         const bool open = WaitForSingleObject(runGate_.get(), kHeldWaitMs) == WAIT_OBJECT_0;
         if (exiting_.load()) {
-            const uint32_t length = received < kMostWritten ? received : kMostWritten;
-            if (length > 0 &&
-                CSaveFile::Instance().WriteAt(segment.key, buffer, segment.start, length) > 0) {
-                CDownLoadConfig::Instance().SetResumeEntry(
-                    GetCurrentThreadId(), segment.key, segment.index,
-                    segment.start + (length & ~3u), segment.end);
-            }
+            SaveReceived(segment, buffer, received);
             return false;
         }
         if (open) return true;
+    }
+}
+
+// Writes what a transfer ending early received and leaves its position for
+// the next run.
+void CWebRequest::SaveReceived(const SegmentInfo& segment, const char* buffer, uint32_t received) {
+    const uint32_t length = received < kMostWritten ? received : kMostWritten;
+    if (length > 0 &&
+        CSaveFile::Instance().WriteAt(segment.key, buffer, segment.start, length) > 0) {
+        CDownLoadConfig::Instance().SetResumeEntry(GetCurrentThreadId(), segment.key,
+                                                   segment.index,
+                                                   segment.start + (length & ~3u), segment.end);
     }
 }
 
@@ -307,7 +352,17 @@ void CWebRequest::Resume() {
 }
 
 void CWebRequest::BeginExit() {
-    exiting_.store(1);
+    {
+        CLock lock(requestsLock_);
+        exiting_.store(1);
+        // A worker blocked in a read returns at once instead of at the
+        // receive timeout; the entry stays, emptied, so that the worker
+        // knows the handle is gone.
+        for (auto& [thread, request] : activeRequests_) {
+            if (request) InternetCloseHandle(request);
+            request = nullptr;
+        }
+    }
     paused_.store(0);
     SetEvent(runGate_.get());
 }

@@ -37,7 +37,8 @@ public:
     // The main window's pause and resume.
     void Pause();
     void Resume();
-    // Shutdown: held transfers wake, save their progress and end.
+    // Shutdown: held transfers wake, save their progress and end; a read
+    // blocked in the network is cut short by closing its request.
     void BeginExit();
     // The limiter's side of the gate; ignored while paused.
     void Throttle(bool close);
@@ -55,10 +56,19 @@ private:
     void ReadUnlimited(HINTERNET request, const SegmentInfo& segment);
     void ReadLimited(HINTERNET request, const SegmentInfo& segment);
     bool WaitWhileHeld(const SegmentInfo& segment, const char* buffer, uint32_t received);
+    void SaveReceived(const SegmentInfo& segment, const char* buffer, uint32_t received);
     void FinishSegment(const SegmentInfo& segment, const char* buffer, uint32_t received);
+    // The request a worker is reading, so that the exit can close it. False
+    // when the exit has begun (the request is not kept).
+    bool TrackRequest(HINTERNET request);
+    // True when the worker still owns its request; false when the exit
+    // closed it already.
+    bool UntrackRequest();
 
     CCriticalSection lock_;  // guards the connection table
     std::map<std::wstring, ConnectionInfo> connections_;
+    CCriticalSection requestsLock_;  // guards activeRequests_
+    std::map<DWORD, HINTERNET> activeRequests_;  // by worker thread
     CHandle runGate_;        // manual-reset; signalled: transfers proceed
     std::atomic<LONG> exiting_{0};
     std::atomic<LONG> paused_{0};

@@ -52,6 +52,8 @@ public:
 
     HINTERNET get() const { return h_; }
     explicit operator bool() const { return h_ != nullptr; }
+    // Forgets the handle without closing it (someone else closed it).
+    void Release() { h_ = nullptr; }
     void Close() {
         if (h_) InternetCloseHandle(h_);
         h_ = nullptr;

@@ -62,8 +62,9 @@ std::wstring FormatInt(int value) {
 // ---- CStatReporter --------------------------------------------------------
 
 CStatReporter& CStatReporter::Instance() {
-    static CStatReporter reporter;
-    return reporter;
+    // Lives until the process ends: other threads read it during the exit.
+    static CStatReporter* reporter = new CStatReporter;
+    return *reporter;
 }
 
 CStatReporter::CStatReporter() : pmId_(kStatPmId), adwordId_(kStatAdwordId) { GetMachineId(machineId_); }
@@ -71,8 +72,9 @@ CStatReporter::CStatReporter() : pmId_(kStatPmId), adwordId_(kStatAdwordId) { Ge
 // ---- CStatQueue -----------------------------------------------------------
 
 CStatQueue& CStatQueue::Instance() {
-    static CStatQueue queue;
-    return queue;
+    // Lives until the process ends: the tick thread may still drain it.
+    static CStatQueue* queue = new CStatQueue;
+    return *queue;
 }
 
 CStatQueue::CStatQueue() { InitializeCriticalSection(&lock_); }

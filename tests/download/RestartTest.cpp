@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/AppMessages.h"
+#include "base/Log.h"
 #include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "download/EngineJobs.h"
@@ -95,7 +96,8 @@ TEST(EngineChild, DISABLED_ResumeAfterRestart) {
     TaskRecord task;
     ASSERT_TRUE(config.NextTask(task));
     EXPECT_EQ(task.path, child.path);
-    EXPECT_EQ(task.sel.load(), 1);
+    const std::wstring sel = Env(L"KV_ENGINE_SEL");
+    EXPECT_EQ(task.sel.load(), sel.empty() ? 1 : std::stoi(sel));
     CSegmentTable::Instance().SetCurrentTask(task.path);
     ASSERT_TRUE(PlanSegments(task));
 
@@ -112,22 +114,27 @@ TEST(EngineChild, DISABLED_ResumeAfterRestart) {
     EXPECT_EQ(msg.wParam, 1u);
 }
 
-// Child: shutdown while a transfer without speed limit is reading; the
-// teardown ends its worker.
-TEST(EngineChild, DISABLED_TeardownEndsBusyWorker) {
+// Child: shutdown while transfers without speed limit are reading from a
+// slow server. Every worker must end by itself within the drain, having
+// written what it received.
+TEST(EngineChild, DISABLED_ExitWhileReading) {
     ChildTask child;
     if (!child.present()) GTEST_SKIP();
     const std::string bytes = RandomBytes(kSize, kSeed);
     SetUpTask(child.path, child.url, Md5Of(bytes), kSize);
-    TaskRecord& task = CDownLoadConfig::Instance().TaskFor(child.path);
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    TaskRecord& task = config.TaskFor(child.path);
+    config.WriteFileInfo();
+    CSegmentTable::Instance().SetCurrentTask(child.path);
     ASSERT_TRUE(PlanSegments(task));
     CThreadPool::Instance().Start();
-    ASSERT_TRUE(testsupport::WaitFor([] { return ThreadByteCounters::Instance().Total() > 0; },
+    ASSERT_TRUE(testsupport::WaitFor([] { return ThreadByteCounters::Instance().Total() > 300000; },
                                      kLongWait));
     StopEngineForExit();
-    Sleep(2000);  // the shell's grace period: idle workers end by themselves
+    config.SaveDownloading();
+    EXPECT_TRUE(WaitForEngineToEnd(5000)) << "a worker was still reading after the drain";
     TearDownEngine();
-    CDownLoadConfig::Instance().SaveTasking();
+    config.SaveTasking();
     EXPECT_EQ(CThreadPool::Instance().QueueSize(), 0u) << "stop empties the queue";
 }
 
@@ -198,13 +205,39 @@ TEST_F(EngineRestart, ExitWhileHeldThenNewProcessFinishesTheFile) {
     }
 }
 
-TEST_F(EngineRestart, TeardownTerminatesAWorkerStillReading) {
-    PrepareFolder(L"teardown");
+TEST_F(EngineRestart, ExitWhileReadingSavesWhatArrivedAndWorkersEndByThemselves) {
+    PrepareFolder(L"reading");
+    DeleteFileW(LogFilePath().c_str());
     ASSERT_TRUE(SetFaults(R"({"slow_bps": 100000})"));
-    ASSERT_TRUE(RunChild(L"DISABLED_TeardownEndsBusyWorker"));
-    EXPECT_NE(LogText().find("~ThreadInfo TerminateThread threadCode = 259, threadId ="),
-              std::string::npos);
-    EXPECT_TRUE(ReadDocument(L"tasking").isNull()) << "a reading transfer saves nothing";
+    ASSERT_TRUE(RunChild(L"DISABLED_ExitWhileReading"));
+    EXPECT_EQ(LogText().find("TerminateThread"), std::string::npos) << LogText();
+
+    // Each of the three segments in transfer left its position, and the
+    // bytes before it are in the ".temp" file.
+    const Json::Value tasking = ReadDocument(L"tasking");
+    ASSERT_TRUE(tasking.isArray());
+    ASSERT_EQ(tasking.size(), 3u) << Json::FastWriter().write(tasking);
+    const std::string temp = testsupport::ReadFileBytes(path + L".temp");
+    ASSERT_EQ(temp.size(), kSize);
+    std::wstring starts;
+    for (int index = 0; index <= 2; ++index) {
+        for (const Json::Value& e : tasking) {
+            if (e["index"].asInt() != index) continue;
+            const uint32_t segStart = uint32_t(index) * 4194304;
+            const uint32_t begin = std::stoul(e["begin"].asString());
+            EXPECT_GT(begin, segStart);
+            EXPECT_TRUE(temp.compare(segStart, begin - segStart, bytes, segStart, begin - segStart) == 0)
+                << "segment " << index;
+            starts += std::to_wstring(index) + L":" + std::to_wstring(begin) + L";";
+        }
+    }
+
+    ResetService();
+    SetEnvironmentVariableW(L"KV_ENGINE_STARTS", starts.c_str());
+    SetEnvironmentVariableW(L"KV_ENGINE_SEL", L"0");
+    ASSERT_TRUE(RunChild(L"DISABLED_ResumeAfterRestart"));
+    SetEnvironmentVariableW(L"KV_ENGINE_SEL", nullptr);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes) << "resumed file differs";
 }
 
 }  // namespace
