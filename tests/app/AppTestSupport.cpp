@@ -201,12 +201,15 @@ HWND VisibleWindowTitled(const wchar_t* title) {
 
 }  // namespace
 
-bool QuitLikeAPlayer(HWND mainWindow) {
+int QuitLikeAPlayer(HWND mainWindow) {
     const wchar_t kPrompt[] = L"VOVEDIVAZE_EXITTIPDLG";
     // A click before the prompt's first layout finds no control, and a
     // confirm that lands while "keep downloading" is still chosen only hides
-    // the prompt: then it is asked for again.
-    for (int attempt = 0; attempt < 30 && IsWindow(mainWindow); ++attempt) {
+    // the prompt: then it is asked for again. A confirm that did choose to
+    // quit hides the main window at once; then the process must end, or the
+    // quit failed.
+    ShowWindow(mainWindow, SW_SHOWNORMAL);
+    for (int attempt = 1; attempt <= 30 && IsWindow(mainWindow); ++attempt) {
         if (!VisibleWindowTitled(kPrompt)) {
             PostMessageW(mainWindow, WM_SHOW_EXIT_PROMPT, 0, 0);  // what the tray menu's "退出" posts
             if (!testsupport::WaitFor([&] { return VisibleWindowTitled(kPrompt) != nullptr; }, 10000)) continue;
@@ -216,9 +219,12 @@ bool QuitLikeAPlayer(HWND mainWindow) {
         ClickAt(prompt, 60, 117);  // "直接退出"
         Sleep(200);
         ClickAt(prompt, 270, 170);  // confirm
-        if (testsupport::WaitFor([&] { return !IsWindow(mainWindow); }, 1000)) return true;
+        if (!testsupport::WaitFor([&] { return !IsWindow(mainWindow) || !IsWindowVisible(mainWindow); }, 1000))
+            continue;
+        std::printf("quit: %d prompt(s)\n", attempt);
+        return testsupport::WaitFor([&] { return !IsWindow(mainWindow); }, 15000) ? attempt : 0;
     }
-    return !IsWindow(mainWindow);
+    return 0;
 }
 
 std::wstring DefaultDownloadFolder() {

@@ -70,7 +70,9 @@ HWND WaitForMainWindow(DWORD timeoutMs);
 // (its message to the main window), then "直接退出" and the confirm button
 // of the exit prompt. False when the prompt did not appear or the window
 // stayed.
-bool QuitLikeAPlayer(HWND mainWindow);
+// Returns the number of prompts it took (a click may land before the
+// prompt's layout), 0 when the window stayed after a confirmed quit.
+int QuitLikeAPlayer(HWND mainWindow);
 
 // The download folder the program picks on a fresh start.
 std::wstring DefaultDownloadFolder();

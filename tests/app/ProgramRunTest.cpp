@@ -112,7 +112,7 @@ TEST_F(ProgramRunTest, ADownloadRunningAtExitGoesOnAtTheNextStart) {
             apptest::ClickAt(hwnd, kButtonX, kButtonY);
             return WaitFor([] { return apptest::CountRequests("/files/") > 0; }, 500);
         }, 20000));
-        ASSERT_TRUE(apptest::QuitLikeAPlayer(hwnd));
+        ASSERT_LT(0, apptest::QuitLikeAPlayer(hwnd)) << "a confirmed quit left the window";
         DWORD code = 1234;
         ASSERT_TRUE(app.Wait(60000, &code));
         EXPECT_EQ(0u, code);
@@ -132,7 +132,7 @@ TEST_F(ProgramRunTest, ADownloadRunningAtExitGoesOnAtTheNextStart) {
     }, 60000));
     // Without an installer to open, the window stays; the player quits.
     EXPECT_TRUE(IsWindow(hwnd));
-    ASSERT_TRUE(apptest::QuitLikeAPlayer(hwnd));
+    ASSERT_LT(0, apptest::QuitLikeAPlayer(hwnd)) << "a confirmed quit left the window";
     DWORD code = 1234;
     ASSERT_TRUE(again.Wait(60000, &code));
     EXPECT_EQ(0u, code);
@@ -161,7 +161,7 @@ TEST_F(ProgramRunTest, AFileFailingItsDigestIsFetchedAgainWithoutAsking) {
     EXPECT_EQ(nullptr, FindWindowW(L"CSkinMsgBox", nullptr)) << "the player was asked";
     // No installer in this catalogue: the window stays until the player quits.
     EXPECT_TRUE(IsWindow(hwnd));
-    ASSERT_TRUE(apptest::QuitLikeAPlayer(hwnd));
+    ASSERT_LT(0, apptest::QuitLikeAPlayer(hwnd)) << "a confirmed quit left the window";
     DWORD code = 1234;
     ASSERT_TRUE(app.Wait(60000, &code));
     EXPECT_EQ(0u, code);

@@ -55,7 +55,7 @@ TEST(SingleInstanceTest, SecondStartActivatesTheFirstAndExitsQuietly) {
     EXPECT_EQ("", testsupport::ReadFileBytes(LogFilePath())) << "the second start wrote to the log";
 
     // Quitting through the exit prompt: window gone, then the ordered log lines.
-    ASSERT_TRUE(apptest::QuitLikeAPlayer(hwnd));
+    ASSERT_LT(0, apptest::QuitLikeAPlayer(hwnd)) << "a confirmed quit left the window";
     ASSERT_TRUE(first.Wait(30000, &code)) << "the first instance did not exit";
     EXPECT_EQ(0u, code);
     EXPECT_EQ("PostQuitMessage\r\nsleep  exit\r\n", testsupport::ReadFileBytes(LogFilePath()));
@@ -79,7 +79,7 @@ TEST(SingleInstanceTest, TheCloseButtonOnlyHidesTheWindow) {
     PostMessageW(hwnd, WM_ACTIVATE_MAIN, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 10000));
     EXPECT_TRUE(app.Running());
-    ASSERT_TRUE(apptest::QuitLikeAPlayer(hwnd));
+    ASSERT_LT(0, apptest::QuitLikeAPlayer(hwnd)) << "a confirmed quit left the window";
     DWORD code = 1234;
     ASSERT_TRUE(app.Wait(30000, &code));
     EXPECT_EQ(0u, code);

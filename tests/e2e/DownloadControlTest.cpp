@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,6 +167,76 @@ TEST_F(DownloadControlTest, QuitFromTheTrayMidDownloadThenTheNextStartResumes) {
     EXPECT_EQ(begin, requests.front().first) << RequestSummary();
     EXPECT_EQ(bigSize, requests.front().last);
     EXPECT_FALSE(ProgramValueExists(L"downloading"));
+    QuitAndExpectCleanExit(again, hwnd);
+}
+
+// A quit while transfers read at full speed from a slow server: the window
+// goes at once, the workers end by themselves, every received byte is kept
+// with its position, and the next start asks only for the rest.
+TEST_F(DownloadControlTest, QuitWhileReadingEndsPromptlyAndKeepsWhatArrived) {
+    const size_t size = 2 * kSegment + 3 * kMiB;  // three ranges, all in transfer
+    ASSERT_TRUE(WriteCatalogBytes(L"reading.bin", size, 12));
+    const std::wstring path = folder_ + L"reading.bin";
+    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 200000}"));
+    {
+        ChildProcess app;
+        HWND hwnd = Start(app);
+        ASSERT_NE(nullptr, hwnd);
+        ASSERT_TRUE(StartDownloadByButton(hwnd));
+        ASSERT_TRUE(WaitFor([] { return RequestsFor("reading.bin").size() >= 3; }, 10000)) << RequestSummary();
+        Sleep(3000);  // some hundred kilobytes into each range
+
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        HWND prompt = OpenExitPromptFromTray(hwnd);
+        ASSERT_NE(nullptr, prompt);
+        ASSERT_TRUE(WaitUntilPainted(prompt, L"exitTip.xml", L"btnSubmit", L"submit.png"));
+        ClickControl(prompt, L"exitTip.xml", L"optExit");
+        ClickControl(prompt, L"exitTip.xml", L"btnSubmit");
+        const DWORD clicked = GetTickCount();
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(hwnd) || !IsWindowVisible(hwnd); }, 10000));
+        const DWORD hidden = GetTickCount() - clicked;
+        DWORD code = 1234;
+        ASSERT_TRUE(app.Wait(15000, &code)) << "the program hung after the quit";
+        const DWORD ended = GetTickCount() - clicked;
+        EXPECT_EQ(0u, code);
+        std::printf("quit while reading: window hidden after %lu ms, process ended after %lu ms\n",
+                    static_cast<unsigned long>(hidden), static_cast<unsigned long>(ended));
+        RecordProperty("window_hidden_ms", int(hidden));
+        RecordProperty("process_ended_ms", int(ended));
+    }
+    const std::vector<std::string> lines = LogLines();
+    for (const std::string& line : lines) EXPECT_EQ(std::string::npos, line.find("TerminateThread")) << line;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("sleep  exit", lines.back());
+
+    Json::Value tasking;
+    ASSERT_TRUE(ReadProgramDocument(L"tasking", tasking));
+    ASSERT_TRUE(tasking.isArray() && tasking.size() == 3) << WriteCompactJson(tasking);
+    const std::string source = testsupport::ReadFileBytes(apptest::CatalogFolder() + L"reading.bin");
+    const std::string temp = testsupport::ReadFileBytes(path + L".temp");
+    ASSERT_EQ(size, temp.size());
+    std::vector<uint64_t> begins(3, 0);
+    for (const Json::Value& entry : tasking) {
+        const int index = entry["index"].asInt();
+        ASSERT_TRUE(index >= 0 && index < 3) << WriteCompactJson(tasking);
+        const uint64_t start = index * kSegment;
+        begins[index] = std::stoull(entry["begin"].asString());
+        EXPECT_GT(begins[index], start) << "range " << index << " kept nothing";
+        EXPECT_TRUE(source.compare(start, begins[index] - start, temp, start, begins[index] - start) == 0)
+            << "range " << index << " kept bytes that differ";
+    }
+
+    apptest::ResetService();
+    ChildProcess again;
+    HWND hwnd = Start(again);
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_TRUE(WaitFor([&] { return Verified(path); }, 120000)) << RequestSummary();
+    EXPECT_TRUE(SameAsCatalog(L"reading.bin"));
+    for (const FileRequest& r : RequestsFor("reading.bin")) {
+        const size_t index = size_t(r.first / kSegment);
+        ASSERT_LT(index, 3u);
+        EXPECT_GE(r.first, begins[index]) << "fetched again below the saved position:\n" << RequestSummary();
+    }
     QuitAndExpectCleanExit(again, hwnd);
 }
 

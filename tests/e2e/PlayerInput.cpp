@@ -193,8 +193,11 @@ HWND OpenExitPromptFromTray(HWND main) {
     return prompt;
 }
 
-bool QuitFromTray(HWND main) {
-    for (int attempt = 0; attempt < 10 && IsWindow(main); ++attempt) {
+int QuitFromTray(HWND main) {
+    // Shown, so that a confirmed quit shows as the window hiding at once; a
+    // confirm without "直接退出" (clicked before the layout) leaves it shown.
+    ShowWindow(main, SW_SHOWNORMAL);
+    for (int attempt = 1; attempt <= 10 && IsWindow(main); ++attempt) {
         HWND prompt = OpenExitPromptFromTray(main);
         if (!prompt) continue;
         WaitUntilPainted(prompt, L"exitTip.xml", L"btnSubmit", L"submit.png");
@@ -202,12 +205,12 @@ bool QuitFromTray(HWND main) {
         // find nothing; otherwise both land.
         ClickControl(prompt, L"exitTip.xml", L"optExit");
         ClickControl(prompt, L"exitTip.xml", L"btnSubmit");
-        if (!WaitFor([&] { return !IsWindowVisible(prompt) || !IsWindow(main); }, 3000)) continue;
-        // Taking the tray icon away is slow where the display has no
-        // notification area: the window goes some seconds after the prompt.
-        if (WaitFor([&] { return !IsWindow(main); }, 30000)) return true;
+        if (!WaitFor([&] { return !IsWindow(main) || !IsWindowVisible(main); }, 3000)) continue;
+        // The quit was confirmed: this one must end the program.
+        std::printf("quit: %d prompt(s)\n", attempt);
+        return WaitFor([&] { return !IsWindow(main); }, 15000) ? attempt : 0;
     }
-    return !IsWindow(main);
+    return 0;
 }
 
 bool SetSpeedLimitInSettings(HWND main, int kbps) {

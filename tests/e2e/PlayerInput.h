@@ -35,8 +35,9 @@ bool StartDownloadByButton(HWND main);
 // Right click on the tray icon, then the menu's "退出": the exit prompt.
 HWND OpenExitPromptFromTray(HWND main);
 // The tray menu's "退出", then "直接退出" and the confirm button of the exit
-// prompt. True once the main window is gone.
-bool QuitFromTray(HWND main);
+// prompt. The number of prompts it took (a click may land before the
+// prompt's layout); 0 when a confirmed quit left the window.
+int QuitFromTray(HWND main);
 // The settings button, "optSpeed" ticked, `kbps` typed into "txtSpeed",
 // "btnSubmit". True once the dialog closed.
 bool SetSpeedLimitInSettings(HWND main, int kbps);

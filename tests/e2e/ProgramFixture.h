@@ -69,7 +69,7 @@ protected:
 
     // The player's own way out when there is no installer to hand over.
     static void QuitAndExpectCleanExit(testsupport::ChildProcess& app, HWND hwnd) {
-        ASSERT_TRUE(QuitFromTray(hwnd));
+        ASSERT_LT(0, QuitFromTray(hwnd)) << "a confirmed quit left the window";
         DWORD code = 1234;
         ASSERT_TRUE(app.Wait(60000, &code)) << "the program did not end after quitting";
         EXPECT_EQ(0u, code);
