@@ -4,15 +4,38 @@
 
 CSingleInstance::~CSingleInstance() { Release(); }
 
+namespace {
+constexpr DWORD kEndingWaitMs = 15000;
+constexpr DWORD kEndingWaitStepMs = 250;
+}  // namespace
+
 bool CSingleInstance::Acquire() {
     HANDLE h = CreateMutexW(nullptr, TRUE, kMainWindowTitle);
-    if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(h);
+    if (!h && GetLastError() == ERROR_ACCESS_DENIED) {
+        // Created by an instance with other rights: it runs all the same.
         SignalRunningInstance();
         return false;
     }
+    if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (!WaitForEndingInstance(h)) {
+            CloseHandle(h);
+            return false;
+        }
+    }
     mutex_ = h;
     return true;
+}
+
+// The mutex exists: a running instance is asked forward. One without a
+// window is starting or ending; an ending one gives the mutex up within
+// seconds, and then this start is the only instance. True once owned.
+bool CSingleInstance::WaitForEndingInstance(HANDLE mutex) {
+    for (DWORD waited = 0; waited < kEndingWaitMs; waited += kEndingWaitStepMs) {
+        if (SignalRunningInstance()) return false;
+        const DWORD r = WaitForSingleObject(mutex, kEndingWaitStepMs);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) return true;
+    }
+    return false;
 }
 
 void CSingleInstance::Release() {

@@ -10,12 +10,15 @@ public:
     CSingleInstance(const CSingleInstance&) = delete;
     CSingleInstance& operator=(const CSingleInstance&) = delete;
 
-    // True when this process is the first instance. Otherwise the running
-    // instance's window (found by title) is asked to come to the front.
+    // True when this process is the only instance. Otherwise the running
+    // instance's window (found by title) is asked to come to the front. A
+    // start that finds an instance ending waits for it up to 15 s.
     bool Acquire();
     void Release();
 
 private:
+    static bool WaitForEndingInstance(HANDLE mutex);
+
     HANDLE mutex_ = nullptr;
 };
 

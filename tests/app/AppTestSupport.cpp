@@ -219,7 +219,7 @@ int QuitLikeAPlayer(HWND mainWindow) {
         ClickAt(prompt, 60, 117);  // "直接退出"
         Sleep(200);
         ClickAt(prompt, 270, 170);  // confirm
-        if (!testsupport::WaitFor([&] { return !IsWindow(mainWindow) || !IsWindowVisible(mainWindow); }, 1000))
+        if (!testsupport::WaitFor([&] { return !IsWindow(mainWindow) || !IsWindowVisible(mainWindow); }, 5000))
             continue;
         std::printf("quit: %d prompt(s)\n", attempt);
         return testsupport::WaitFor([&] { return !IsWindow(mainWindow); }, 15000) ? attempt : 0;

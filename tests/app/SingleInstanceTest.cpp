@@ -1,6 +1,7 @@
 // The real program, run as two processes: the second start brings the first
 // window forward, writes nothing and exits 0; an orderly exit logs its lines.
 #include <windows.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,68 @@ TEST(SingleInstanceTest, TheCloseButtonOnlyHidesTheWindow) {
     DWORD code = 1234;
     ASSERT_TRUE(app.Wait(30000, &code));
     EXPECT_EQ(0u, code);
+    DeleteFileW(LogFilePath().c_str());
+}
+
+// The mutex held without a window, as by an instance in its last seconds.
+TEST(SingleInstanceTest, AStartDuringAnExitWaitsAndThenRunsAlone) {
+    ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, kMainWindowTitle) == nullptr; }, 30000))
+        << "another instance is running";
+    HANDLE ending = CreateMutexW(nullptr, TRUE, kMainWindowTitle);
+    ASSERT_NE(nullptr, ending);
+    ASSERT_NE(DWORD(ERROR_ALREADY_EXISTS), GetLastError());
+
+    ChildProcess app;
+    ASSERT_TRUE(app.Start(testsupport::ProgramPath()));
+    Sleep(3000);
+    EXPECT_TRUE(app.Running()) << "the start ended while the other instance was ending";
+    EXPECT_EQ(nullptr, FindWindowW(nullptr, kMainWindowTitle)) << "two instances at once";
+    ReleaseMutex(ending);
+    CloseHandle(ending);
+
+    HWND hwnd = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hwnd = FindWindowW(nullptr, kMainWindowTitle)) != nullptr; }, 30000))
+        << "the waiting start did not come up once the mutex was free";
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 10000));
+    ASSERT_LT(0, apptest::QuitLikeAPlayer(hwnd)) << "a confirmed quit left the window";
+    DWORD code = 1234;
+    ASSERT_TRUE(app.Wait(30000, &code));
+    EXPECT_EQ(0u, code);
+    DeleteFileW(LogFilePath().c_str());
+}
+
+// An instance started with other rights made the mutex so that this start
+// may not open it: that instance is running, this start must not.
+TEST(SingleInstanceTest, AMutexThatCannotBeOpenedCountsAsARunningInstance) {
+    ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, kMainWindowTitle) == nullptr; }, 30000))
+        << "another instance is running";
+    PSECURITY_DESCRIPTOR denyAll = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;GA;;;WD)", SDDL_REVISION_1, &denyAll, nullptr));
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), denyAll, FALSE};
+    HANDLE other = CreateMutexW(&attributes, FALSE, kMainWindowTitle);
+    LocalFree(denyAll);
+    ASSERT_NE(nullptr, other);
+    SetLastError(0);
+    HANDLE probe = OpenMutexW(SYNCHRONIZE, FALSE, kMainWindowTitle);
+    const DWORD probeError = GetLastError();
+    if (probe) CloseHandle(probe);
+    if (probeError != ERROR_ACCESS_DENIED) {
+        CloseHandle(other);
+        GTEST_SKIP() << "this system does not refuse the mutex (error " << probeError << ")";
+    }
+
+    ChildProcess app;
+    ASSERT_TRUE(app.Start(testsupport::ProgramPath()));
+    DWORD code = 1234;
+    const bool ended = app.Wait(20000, &code);
+    EXPECT_TRUE(ended) << "a second engine started beside the running instance";
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(nullptr, FindWindowW(nullptr, kMainWindowTitle));
+    CloseHandle(other);
+    if (!ended) {
+        HWND hwnd = FindWindowW(nullptr, kMainWindowTitle);
+        if (hwnd) apptest::QuitLikeAPlayer(hwnd);
+    }
     DeleteFileW(LogFilePath().c_str());
 }
 

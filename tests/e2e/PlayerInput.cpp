@@ -205,7 +205,7 @@ int QuitFromTray(HWND main) {
         // find nothing; otherwise both land.
         ClickControl(prompt, L"exitTip.xml", L"optExit");
         ClickControl(prompt, L"exitTip.xml", L"btnSubmit");
-        if (!WaitFor([&] { return !IsWindow(main) || !IsWindowVisible(main); }, 3000)) continue;
+        if (!WaitFor([&] { return !IsWindow(main) || !IsWindowVisible(main); }, 5000)) continue;
         // The quit was confirmed: this one must end the program.
         std::printf("quit: %d prompt(s)\n", attempt);
         return WaitFor([&] { return !IsWindow(main); }, 15000) ? attempt : 0;
