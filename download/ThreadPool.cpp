@@ -196,8 +196,16 @@ bool CThreadPool::WaitForBaton() {
     while (WaitForSingleObject(workEvent_.get(), kWaitStepMs) == WAIT_TIMEOUT) {
         if (stopped_.load()) return false;
     }
-    SetEvent(workEvent_.get());  // wake the next waiting worker too
+    PassBaton();  // wake the next waiting worker too
     return !stopped_.load();
+}
+
+// Under the lock that Pause takes: a pause landing between a worker's wait
+// and this signal must not find the baton passed on again after it, or the
+// workers would keep taking and returning the head while paused.
+void CThreadPool::PassBaton() {
+    CLock lock(lock_);
+    if (dispatching_.load()) SetEvent(workEvent_.get());
 }
 
 bool CThreadPool::TakeHead(SegmentInfo& segment) {
@@ -228,7 +236,7 @@ void CThreadPool::WorkerLoop() {
             if (WaitForQuit()) return;
             continue;
         }
-        if (dispatching_.load()) SetEvent(workEvent_.get());
+        PassBaton();
         SegmentInfo segment;
         if (!TakeHead(segment)) continue;
         if (dispatching_.load()) {

@@ -67,6 +67,7 @@ private:
     static unsigned __stdcall WorkerMain(void*);
     void WorkerLoop();
     bool WaitForBaton();
+    void PassBaton();
     bool TakeHead(SegmentInfo& segment);
     bool WaitForQuit();
 

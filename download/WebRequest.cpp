@@ -342,11 +342,13 @@ uint32_t CWebRequest::ProbeSize(const std::wstring& url) {
 }
 
 void CWebRequest::Pause() {
+    CLock lock(gateLock_);
     paused_.store(1);
     ResetEvent(runGate_.get());
 }
 
 void CWebRequest::Resume() {
+    CLock lock(gateLock_);
     paused_.store(0);
     SetEvent(runGate_.get());
 }
@@ -363,11 +365,15 @@ void CWebRequest::BeginExit() {
             request = nullptr;
         }
     }
+    CLock lock(gateLock_);
     paused_.store(0);
     SetEvent(runGate_.get());
 }
 
+// The check and the change under one lock with the pause: a tick that saw
+// no pause must not reopen the gate after the player closed it.
 void CWebRequest::Throttle(bool close) {
+    CLock lock(gateLock_);
     if (paused_.load()) return;
     throttled_.store(close ? 1 : 0);
     if (close) {

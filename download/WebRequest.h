@@ -46,6 +46,7 @@ public:
     bool Paused() const { return paused_.load() != 0; }
     bool Exiting() const { return exiting_.load() != 0; }
     bool Throttled() const { return throttled_.load() != 0; }
+    bool GateOpen() const { return WaitForSingleObject(runGate_.get(), 0) == WAIT_OBJECT_0; }
     uint32_t FailureCount() const { return failures_.load(); }
 
 private:
@@ -69,6 +70,7 @@ private:
     std::map<std::wstring, ConnectionInfo> connections_;
     CCriticalSection requestsLock_;  // guards activeRequests_
     std::map<DWORD, HINTERNET> activeRequests_;  // by worker thread
+    CCriticalSection gateLock_;  // the pause and the limiter change the gate under it
     CHandle runGate_;        // manual-reset; signalled: transfers proceed
     std::atomic<LONG> exiting_{0};
     std::atomic<LONG> paused_{0};

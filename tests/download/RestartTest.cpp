@@ -138,6 +138,42 @@ TEST(EngineChild, DISABLED_ExitWhileReading) {
     EXPECT_EQ(CThreadPool::Instance().QueueSize(), 0u) << "stop empties the queue";
 }
 
+// Child: the pool is started and paused again and again while segments
+// wait in its queue (for an address nobody can reach); once paused for
+// good, its workers must sleep instead of passing the baton round.
+TEST(EngineChild, DISABLED_PausedPoolStaysIdle) {
+    if (Env(L"KV_ENGINE_PAUSE_CHILD").empty()) GTEST_SKIP();
+    CThreadPool& pool = CThreadPool::Instance();
+    for (int32_t i = 0; i < 4; ++i) {
+        pool.Append(SegmentInfo{L"C:\\kvtest\\engine\\nowhere.bin", uint32_t(i) * kSegmentSize,
+                                uint32_t(i + 1) * kSegmentSize, i});
+    }
+    for (int round = 0; round < 200; ++round) {
+        pool.Start();
+        Sleep(round % 4);
+        pool.Pause();
+    }
+    Sleep(500);  // whatever was under way settles
+    FILETIME created, exited, kernelBefore, userBefore, kernelAfter, userAfter;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelBefore, &userBefore);
+    Sleep(3000);
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernelAfter, &userAfter);
+    auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    const double cpuSeconds =
+        double(ticks(kernelAfter) - ticks(kernelBefore) + ticks(userAfter) - ticks(userBefore)) / 1e7;
+    RecordProperty("paused_cpu_ms", int(cpuSeconds * 1000));
+    // Twelve sleeping workers cost next to nothing; a baton going round
+    // would take a whole core or more.
+    EXPECT_LT(cpuSeconds, 0.5) << "CPU seconds in 3 s while paused";
+    EXPECT_EQ(pool.QueueSize(), 4u) << "a paused pool lost or duplicated queued segments";
+}
+
+TEST(EnginePause, APausedPoolStaysIdle) {
+    SetEnvironmentVariableW(L"KV_ENGINE_PAUSE_CHILD", L"1");
+    EXPECT_TRUE(RunChild(L"DISABLED_PausedPoolStaysIdle"));
+    SetEnvironmentVariableW(L"KV_ENGINE_PAUSE_CHILD", nullptr);
+}
+
 class EngineRestart : public ::testing::Test {
 protected:
     void SetUp() override {
