@@ -113,6 +113,11 @@ bool AwaitingCheckOnly(const CDownLoadConfig& config) {
     return awaiting > 0;
 }
 
+bool RecordHoldsNoTask(const CDownLoadConfig& config) {
+    CDownLoadConfig::ScopedLock hold(config);
+    return config.Tasks().empty();
+}
+
 bool EveryTaskVerified(const CDownLoadConfig& config) {
     CDownLoadConfig::ScopedLock hold(config);
     for (const auto& item : config.Tasks()) {
@@ -262,8 +267,10 @@ void CDownLoadDlg::ShowLabels() {
 // A run that started while the service could not be reached asks for the
 // addresses again once the service answers, instead of staying stranded.
 bool CDownLoadDlg::EnsureAddress() {
-    if (addressReceived_) return true;
     CDownLoadConfig& config = CDownLoadConfig::Instance();
+    // A record without any task was never answered, whatever the start-up
+    // check said: the service may have come up between the two.
+    if (addressReceived_ && !RecordHoldsNoTask(config)) return true;
     if (!RequestDownloadAddress(config)) return false;
     addressReceived_ = 1;
     config.WriteFileInfo();
@@ -403,7 +410,7 @@ void CDownLoadDlg::OnNetworkState(LPARAM lParam) {
     }
     EnsureAddress();
     // Only a download the player started (and that was held) goes on.
-    if (status_ == kPaused) ContinueDownload();
+    if (status_ == kPaused) ContinueDownload(false);
     if (!slidesStarted_) {
         slidesStarted_ = 1;
         InitSlides();
@@ -472,7 +479,7 @@ void CDownLoadDlg::OnDownloadButton() {
     switch (status_) {
     case kNotStarted: StartDownload(); break;
     case kDownloading: PauseDownload(); break;
-    case kPaused: ContinueDownload(); break;
+    case kPaused: ContinueDownload(true); break;
     case kFinished: {
         ShowMessageBox(m_hWnd, kAlreadyDone);
         std::wstring installer;
@@ -528,11 +535,17 @@ void CDownLoadDlg::PauseDownload() {
     CThreadPool::Instance().Pause();
 }
 
-void CDownLoadDlg::ContinueDownload() {
+void CDownLoadDlg::ContinueDownload(bool byPlayer) {
     if (!paused_) return;
     connected_ = CheckServiceReachable();
     if (!connected_) {
-        ShowMessageBox(m_hWnd, kNoNetwork);
+        // Only the player's own command is answered with a message; the
+        // poll's continue watches on instead of waiting for a click.
+        if (byPlayer) {
+            ShowMessageBox(m_hWnd, kNoNetwork);
+        } else {
+            StartReachabilityPoll();
+        }
         return;
     }
     EnsureAddress();

@@ -42,7 +42,9 @@ public:
     void OnDownloadButton();
     void StartDownload();
     void PauseDownload();
-    void ContinueDownload();
+    // byPlayer: the player's own command (a failed check shows a message);
+    // otherwise the reachability poll's (a failed check polls on).
+    void ContinueDownload(bool byPlayer = true);
     void OnOpenPathButton();
     // The folder checks and the move of every task, for a path the player chose.
     bool ApplyChosenFolder(const std::wstring& chosen);

@@ -28,6 +28,26 @@ constexpr DWORD kHeldWaitMs = 100;
 // Never through the URL cache: every answer would be copied to disk again.
 constexpr DWORD kRequestFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD;
 
+// A refusing or failing file server is asked again after a pause that
+// doubles with every failure of the same worker, up to half a minute.
+constexpr DWORD kFirstBackOffMs = 500;
+constexpr DWORD kLongestBackOffMs = 30000;
+thread_local DWORD t_backOffMs = 0;
+thread_local uint32_t t_jitter = 0;
+// Set by a failed attempt; the wait comes once its request handle is closed,
+// so that a refused answer does not hold a connection through the wait.
+thread_local bool t_backOffDue = false;
+
+// The step, give or take a quarter, so that twelve workers failing together
+// do not come back together.
+DWORD Jittered(DWORD stepMs) {
+    if (t_jitter == 0) t_jitter = ((GetCurrentThreadId() * 2654435761u) ^ GetTickCount()) | 1u;
+    t_jitter ^= t_jitter << 13;
+    t_jitter ^= t_jitter >> 17;
+    t_jitter ^= t_jitter << 5;
+    return stepMs - stepMs / 4 + t_jitter % (stepMs / 2 + 1);
+}
+
 struct CrackedUrl {
     std::wstring host;
     INTERNET_PORT port = 0;
@@ -115,13 +135,13 @@ void CWebRequest::Request(const SegmentInfo* segment) {
     if (!segment || exiting_.load()) return;
     if (!EnsureConnection(segment->key)) {
         CThreadPool::Instance().PushFront(*segment);
+        BackOff();
         return;
     }
     const int32_t limit = CurrentLimitKBps();
     try {
         CInternetHandle request = OpenRangeRequest(*segment);
-        if (!request) return;
-        if (TrackRequest(request.get())) {
+        if (request && TrackRequest(request.get())) {
             if (limit > 0) {
                 ReadLimited(request.get(), *segment);
             } else {
@@ -130,7 +150,7 @@ void CWebRequest::Request(const SegmentInfo* segment) {
         }
         // Closed by the exit already: a second close could hit a handle
         // that was given out again.
-        if (!UntrackRequest()) request.Release();
+        if (request && !UntrackRequest()) request.Release();
     } catch (...) {
         ReportEngineException(2, L"CWebRequest::Request Exception");
         if (exiting_.load()) {
@@ -139,6 +159,10 @@ void CWebRequest::Request(const SegmentInfo* segment) {
         } else {
             WriteLogLine(L"CWebRequest::Request Exception");
         }
+    }
+    if (t_backOffDue) {
+        t_backOffDue = false;
+        BackOff();
     }
 }
 
@@ -219,6 +243,7 @@ CInternetHandle CWebRequest::OpenRangeRequest(const SegmentInfo& segment) {
             QueryStatus(request.get(), status) && status == kStatusPartial &&
             RangeStartsAt(request.get(), segment.start)) {
             failures_.store(0);
+            t_backOffMs = 0;
             return request;
         }
     }
@@ -232,6 +257,18 @@ void CWebRequest::CountFailure(const SegmentInfo& segment) {
     if (++failures_ >= kFailuresBeforePoll) {
         failures_.store(0);
         StartReachabilityPoll();
+    }
+    t_backOffDue = true;
+}
+
+// The calling worker waits its next back-off step; the exit cuts it short.
+void CWebRequest::BackOff() {
+    t_backOffMs = t_backOffMs == 0 ? kFirstBackOffMs
+                                   : (t_backOffMs >= kLongestBackOffMs / 2 ? kLongestBackOffMs
+                                                                           : t_backOffMs * 2);
+    const DWORD wait = Jittered(t_backOffMs);
+    for (DWORD waited = 0; waited < wait && !exiting_.load(); waited += kHeldWaitMs) {
+        Sleep(wait - waited < kHeldWaitMs ? wait - waited : kHeldWaitMs);
     }
 }
 
@@ -314,6 +351,7 @@ void CWebRequest::FinishSegment(const SegmentInfo& segment, const char* buffer, 
         MarkSegmentDone(segment);
     } else if (CSaveFile::Instance().IsOpen(segment.key)) {
         CThreadPool::Instance().PushFront(segment);
+        if (length == 0) t_backOffDue = true;  // answered, but nothing came
     }
     // Otherwise the task's file is complete and with the digest check: this
     // was a second copy of a segment that arrived already. Fetching it again

@@ -54,6 +54,7 @@ private:
     bool EnsureConnection(const std::wstring& key);
     CInternetHandle OpenRangeRequest(const SegmentInfo& segment);
     void CountFailure(const SegmentInfo& segment);
+    void BackOff();
     void ReadUnlimited(HINTERNET request, const SegmentInfo& segment);
     void ReadLimited(HINTERNET request, const SegmentInfo& segment);
     bool WaitWhileHeld(const SegmentInfo& segment, const char* buffer, uint32_t received);

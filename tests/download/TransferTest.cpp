@@ -204,7 +204,9 @@ TEST_F(EngineTransfer, ServerAnswering200ToRangesWritesNothing) {
     const std::string temp = ReadTemp();
     EXPECT_EQ(temp.size(), 10000000u);
     EXPECT_EQ(temp.find_first_not_of('\0'), std::string::npos) << "a 200 answer wrote bytes";
-    EXPECT_LT(CWebRequest::Instance().FailureCount(), CWebRequest::kFailuresBeforePoll);
+    // Every request failed, and every twelfth started the poll afresh.
+    EXPECT_EQ(CWebRequest::Instance().FailureCount(),
+              RequestsFor(fileName).size() % CWebRequest::kFailuresBeforePoll);
 
     // The poll reports to the main window at the next tick.
     CTickScheduler::Instance().RunTick();
@@ -400,6 +402,27 @@ TEST_F(EngineTransfer, PartialAnswerAtTheWrongOffsetIsAFailedAttempt) {
     EXPECT_EQ(temp.find_first_not_of('\0'), std::string::npos) << "shifted bytes were written";
 
     server.shift = 0;
+    EXPECT_EQ(RunToVerify(), 1);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
+}
+
+// A file server that refuses while the game service answers: each worker
+// waits longer after every refusal instead of asking again at once, and the
+// download goes on by itself once the server serves again.
+TEST_F(EngineTransfer, ARefusingFileServerIsAskedLessAndLessOften) {
+    TaskRecord& task = Prepare(L"refused", L"refused.bin", 3000000, 17);
+    ASSERT_TRUE(SetFaults(R"({"refuse_files": true})"));
+    ASSERT_TRUE(PlanSegments(task));
+    CThreadPool::Instance().Start();
+    Sleep(8000);
+    const size_t asked = RequestsFor(fileName).size();
+    RecordProperty("requests_in_8s", int(asked));
+    // Twelve workers, each at 0.5, 1, 2 and 4 s (give or take a quarter):
+    // about fifty. Without the back-off it would be thousands.
+    EXPECT_GE(asked, 12u);
+    EXPECT_LE(asked, 100u) << "requests to a refusing server in 8 s";
+
+    ASSERT_TRUE(SetFaults(R"({"refuse_files": null})"));
     EXPECT_EQ(RunToVerify(), 1);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
 }
