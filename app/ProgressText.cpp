@@ -22,7 +22,12 @@ std::wstring Format(const wchar_t* format, Args... args) {
 uint64_t NearLimit(uint64_t s, int limitKB, const std::function<unsigned()>& nextRandom) {
     uint64_t t = uint64_t(limitKB) * 1000;
     if (s > t + t / 10) s = t + (nextRandom() % 30) * 1000;
-    if (s < t - t / 10) s = t - (nextRandom() % 30) * 1000;
+    if (s < t - t / 10) {
+        // Up to 29 KB below the limit, but never below nothing: under 30 KB/s
+        // the difference would wrap round into an absurd speed.
+        const uint64_t dip = (nextRandom() % 30) * 1000;
+        s = dip < t ? t - dip : t;
+    }
     return s;
 }
 

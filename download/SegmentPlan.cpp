@@ -27,7 +27,9 @@ namespace {
 void ApplyResume(SegmentInfo& segment, std::vector<ResumePosition>& slots) {
     for (ResumePosition& r : slots) {
         if (r.index != segment.index) continue;
-        segment.start = r.position;
+        // A damaged position outside the segment would fetch the wrong
+        // bytes or nothing at all, for ever: the segment starts afresh.
+        if (r.position >= segment.start && r.position < segment.end) segment.start = r.position;
         r.key.clear();
         r.index = -1;
         r.position = 0;

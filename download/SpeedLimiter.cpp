@@ -16,9 +16,9 @@ GateAction DecideGate(const LimiterInput& in) {
     if (LimitInForce(in)) {
         const int32_t limit = in.limitKBps * 1024;
         if (speed > limit + kMarginBytes && !in.paused && !in.throttled) return GateAction::Close;
-        // Below 20 KB/s a full margin would put the opening mark at or under
+        // Up to 10 KB/s a full margin would put the opening mark at or under
         // 0, which no speed reaches: the gate would stay shut for good.
-        const int32_t openBelow = limit - (limit / 2 < kMarginBytes ? limit / 2 : kMarginBytes);
+        const int32_t openBelow = limit > kMarginBytes ? limit - kMarginBytes : limit / 2;
         if (speed < openBelow && !in.paused && in.throttled) return GateAction::Open;
         return GateAction::None;
     }

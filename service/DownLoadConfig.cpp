@@ -104,14 +104,23 @@ CDownLoadConfig::CDownLoadConfig(const IDriveSource& drives) : drives_(drives) {
 
 CDownLoadConfig::~CDownLoadConfig() { DeleteCriticalSection(&lock_); }
 
+namespace {
+constexpr int32_t kLeastSpeedLimit = 1;     // KB/s
+constexpr int32_t kMostSpeedLimit = 1024;
+}  // namespace
+
 void CDownLoadConfig::LoadSetting() {
     std::wstring text;
     if (!ReadRegString(kSettingValue, text) || text.empty()) return;
     Json::Value root;
     if (!ParseJson(WideToAnsi(text), root)) root = Json::Value();
-    isLimit.store(MemberInt(root, "isLimit"));
+    const int32_t storedSpeed = MemberInt(root, "speed");
+    // A limit outside what the settings accept (a damaged value) would feed
+    // the gate arithmetic nonsense: the limit is then off.
+    const bool usable = storedSpeed >= kLeastSpeedLimit && storedSpeed <= kMostSpeedLimit;
+    isLimit.store(usable ? MemberInt(root, "isLimit") : 0);
     isOpen.store(MemberInt(root, "isOpen"));
-    speed.store(MemberInt(root, "speed"));
+    speed.store(storedSpeed);
 }
 
 void CDownLoadConfig::SaveSetting(int32_t limit, int32_t speedKb, int32_t open) {

@@ -73,6 +73,21 @@ TEST(ProgressTextTest, ShownSpeedStaysNearTheLimit) {
     EXPECT_EQ(150000u, FormatSpeedAndTime(100000000, 0, 150000, false, 100, NoRandom, st).speedUsed);
 }
 
+// A stalled transfer under a small limit: the shown speed dips below the
+// limit by a random amount, which must never reach below nothing.
+TEST(ProgressTextTest, ASmallLimitNeverWrapsTheShownSpeed) {
+    for (int limit : {1, 10, 29, 30}) {
+        for (unsigned draw : {0u, 9u, 29u}) {
+            SCOPED_TRACE(std::to_string(limit) + " KB/s, draw " + std::to_string(draw));
+            ProgressTextState st;
+            const SpeedTimeText line =
+                FormatSpeedAndTime(100000000, 0, 0, true, limit, [draw] { return draw; }, st);
+            EXPECT_LE(line.speedUsed, uint64_t(limit) * 1000);
+            EXPECT_EQ(std::wstring::npos, line.text.find(L"MB/S"));
+        }
+    }
+}
+
 TEST(ProgressTextTest, ProgressAboveCompleteNeverWrapsTheRemainingTime) {
     ProgressTextState st;
     EXPECT_EQ(L"1.00MB/S" + kLeft + L"00:00:00", Unlimited(1 << 30, 10001, 1048576, st).text);

@@ -2,7 +2,9 @@
 
 #include "common/TestSupport.h"
 #include "download/EngineTestSupport.h"
+#include "base/AppMessages.h"
 #include "download/SaveFile.h"
+#include "service/DownLoadConfig.h"
 
 using namespace enginetest;
 
@@ -89,6 +91,17 @@ TEST_F(SaveFileTest, FinishingAnUnknownTaskDoesNothing) {
     const std::wstring key = folder + L"never.bin";
     files.FinishFile(key);
     EXPECT_EQ(GetFileAttributesW(key.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // Nothing went to the digest check: a known file finished after it is
+    // the first the check reports, and the unknown one got no record there.
+    MessageRecorder recorder;
+    const std::wstring known = folder + L"known.bin";
+    ASSERT_TRUE(files.OpenFile(known, 4));
+    ASSERT_EQ(files.WriteAt(known, "abcd", 0, 4), 4u);
+    files.FinishFile(known);
+    ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, 60000));
+    EXPECT_EQ(CDownLoadConfig::Instance().FindTask(key), nullptr) << "the unknown task was checked";
+    EXPECT_NE(CDownLoadConfig::Instance().FindTask(known), nullptr);
 }
 
 }  // namespace

@@ -70,6 +70,33 @@ TEST(SegmentPlan, ResumePositionMovesStartAndIsCleared) {
     EXPECT_EQ(slots[0].position, 0u);
 }
 
+// Positions a damaged "tasking" can hold: each is dropped, its segment
+// starts at its beginning, and the others still apply.
+TEST(SegmentPlan, APositionOutsideItsSegmentIsIgnored) {
+    const struct {
+        const char* name;
+        uint32_t position;
+    } kDamaged[] = {
+        {"before the segment", 5 * 4194304u - 1},
+        {"at the segment's end", 6 * 4194304u},
+        {"beyond the file", 0xFFFFFFF0u},
+        {"zero", 0},
+    };
+    for (const auto& damaged : kDamaged) {
+        SCOPED_TRACE(damaged.name);
+        std::vector<ResumePosition> slots = {
+            {100, kKey, 5, damaged.position, 25165824},
+            {200, kKey, 6, 26000000, 29360128},
+        };
+        auto segs = BuildSegments(kKey, 30000000, 0, slots);
+        ASSERT_EQ(segs.size(), 8u);
+        EXPECT_EQ(segs[5].start, 5u * 4194304u);
+        EXPECT_EQ(segs[5].end, 25165824u);
+        EXPECT_EQ(segs[6].start, 26000000u);
+        EXPECT_EQ(slots[0].index, -1) << "the damaged slot is cleared";
+    }
+}
+
 TEST(SegmentPlan, ForeignResumePositionDisablesEveryPosition) {
     std::vector<ResumePosition> slots = {
         {100, kKey, 5, 21000000, 25165824},

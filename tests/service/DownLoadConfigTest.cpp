@@ -71,6 +71,29 @@ TEST_F(DownLoadConfigTest, StoredSettingsReadMissingMembersAsZero) {
     }
 }
 
+// A damaged limit must not reach the gate arithmetic: outside what the
+// settings accept, the limit is off.
+TEST_F(DownLoadConfigTest, AStoredLimitOutsideOneTo1024IsOff) {
+    const struct {
+        const wchar_t* stored;
+        int32_t isLimit;
+    } cases[] = {
+        {L"{\"isLimit\":1,\"speed\":1}", 1},
+        {L"{\"isLimit\":1,\"speed\":1024}", 1},
+        {L"{\"isLimit\":1,\"speed\":0}", 0},
+        {L"{\"isLimit\":1,\"speed\":-5}", 0},
+        {L"{\"isLimit\":1,\"speed\":1025}", 0},
+        {L"{\"isLimit\":1,\"speed\":2147483647}", 0},
+        {L"{\"isLimit\":1}", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.stored));
+        RawWriteText(L"setting", c.stored);
+        CDownLoadConfig config(drives_);
+        EXPECT_EQ(c.isLimit, config.isLimit);
+    }
+}
+
 TEST_F(DownLoadConfigTest, SaveSettingStoresCompactTextAndReadsBack) {
     {
         CDownLoadConfig config(drives_);
@@ -467,6 +490,7 @@ TEST_F(DownLoadConfigTest, OtherThreadsMeetTheMainThreadsChangesThroughTheLock) 
             config.MoveTasksToFolder(folder);
         }
         std::wstring path = folder + L"new" + std::to_wstring(i);
+        CDownLoadConfig::ScopedLock hold(config);  // the other thread reads every record's path
         config.TaskFor(path).path = path;
     }
     done = true;
