@@ -102,10 +102,16 @@ bool DrawBitmap(HDC dc, const BitmapSource& image, const RECT& dest, const RECT&
     MemoryDC mem(dc);
     if (!mem) return false;
     SelectGuard select(mem.Get(), image.bitmap);
-    int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+    // At 96 DPI images are drawn at their size and cut pixel for pixel; a
+    // scaled image is filtered, so that it is smoothed rather than blocky.
+    const bool scaled = options.dpi != 96;
+    POINT oldOrigin = {};
+    int oldMode = SetStretchBltMode(dc, scaled ? HALFTONE : COLORONCOLOR);
+    if (scaled) SetBrushOrgEx(dc, 0, 0, &oldOrigin);
     for (const ImagePiece& piece : SliceImage(dest, source, options))
         if (RectsMeet(piece.dest, paint)) Blit(dc, mem.Get(), piece, image.alpha, fade);
     SetStretchBltMode(dc, oldMode);
+    if (scaled) SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
     return true;
 }
 

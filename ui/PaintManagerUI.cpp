@@ -164,7 +164,7 @@ CPaintManagerUI::~CPaintManagerUI() {
 // ---- Fonts ----
 
 HFONT CPaintManagerUI::AddFont(LPCWSTR name, int size, bool bold, bool underline, bool italic) {
-    HFONT font = CreateSkinFont(name, size, bold, underline, italic);
+    HFONT font = CreateSkinFont(name, Scale(size), bold, underline, italic);
     if (!font) return nullptr;
     auto* info = new TFontInfo;
     info->hFont = font;
@@ -204,7 +204,7 @@ TFontInfo* CPaintManagerUI::GetFontInfo(HFONT font) {
 TFontInfo* CPaintManagerUI::GetDefaultFontInfo() { return &m_DefaultFontInfo; }
 
 void CPaintManagerUI::SetDefaultFont(LPCWSTR name, int size, bool bold, bool underline, bool italic) {
-    HFONT font = CreateSkinFont(name, size, bold, underline, italic);
+    HFONT font = CreateSkinFont(name, Scale(size), bold, underline, italic);
     if (!font) return;
     if (m_DefaultFontInfo.hFont) ::DeleteObject(m_DefaultFontInfo.hFont);
     m_DefaultFontInfo.hFont = font;
@@ -214,6 +214,31 @@ void CPaintManagerUI::SetDefaultFont(LPCWSTR name, int size, bool bold, bool und
     m_DefaultFontInfo.bUnderline = underline;
     m_DefaultFontInfo.bItalic = italic;
     MeasureFont(&m_DefaultFontInfo, m_hDcPaint);
+}
+
+// A font's size stays in layout units; its handle is made again at the
+// current scale, so text is rendered at the scaled size rather than stretched.
+void CPaintManagerUI::RecreateFont(TFontInfo* info) {
+    HFONT font = CreateSkinFont(info->sFontName.empty() ? nullptr : info->sFontName.c_str(), Scale(info->iSize),
+                                info->bBold, info->bUnderline, info->bItalic);
+    if (!font) return;
+    if (info->hFont) ::DeleteObject(info->hFont);
+    info->hFont = font;
+    MeasureFont(info, m_hDcPaint);
+}
+
+// ---- Display scale ----
+
+void CPaintManagerUI::SetDpi(int dpi) {
+    if (dpi <= 0 || dpi == m_scale.Dpi()) return;
+    m_scale = CDpiScale(dpi);
+    RecreateFont(&m_DefaultFontInfo);
+    for (TFontInfo* info : m_aCustomFonts) RecreateFont(info);
+    if (m_pRoot) {
+        m_pRoot->NeedUpdate();
+        NeedUpdate();
+        Invalidate();
+    }
 }
 
 // ---- Images ----
@@ -279,8 +304,9 @@ void CPaintManagerUI::RemoveAllDefaultAttributeList() { m_DefaultAttrHash.clear(
 
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
     m_szInitWindowSize = {cx, cy};
+    const SIZE size = GetInitSize();
     if (!m_pRoot && m_hWndPaint)
-        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 // ---- Control tree and names ----

@@ -65,7 +65,7 @@ DWORD CRenderEngine::AdjustColor(DWORD color, short hue, short saturation, short
 
 void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint, const RECT& rcBmpPart,
                               const RECT& rcCorners, bool alphaChannel, BYTE fade, bool hole, bool xtiled,
-                              bool ytiled) {
+                              bool ytiled, int dpi) {
     if (!hDC || !hBitmap) return;
     BITMAP info = {};
     if (!::GetObjectW(hBitmap, sizeof(info), &info)) return;
@@ -75,6 +75,7 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RE
     options.hole = hole;
     options.xtiled = xtiled;
     options.ytiled = ytiled;
+    options.dpi = dpi;
     DrawBitmap(hDC, image, rc, rcPaint, rcBmpPart, options, fade);
 }
 
@@ -91,11 +92,13 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* manager, const REC
             allLoaded = false;
             continue;
         }
-        RECT dest = CImageDescriptor::DestRect(item, rcItem);
+        TImageDrawItem scaled = item;
+        scaled.dest = manager->Scale(item.dest);
+        RECT dest = CImageDescriptor::DestRect(scaled, rcItem);
         if (!CImageDescriptor::ShouldDraw(dest, rcItem, rcPaint)) continue;
         RECT source = CImageDescriptor::SourceRect(item, info->nX, info->nY);
         DrawImage(hDC, info->hBitmap, dest, rcPaint, source, item.corner, info->alphaChannel, item.fade, item.hole,
-                  item.xtiled, item.ytiled);
+                  item.xtiled, item.ytiled, manager->GetDpi());
     }
     return allLoaded;
 }
@@ -148,7 +151,8 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LP
     linkCount = 0;
     if (!hDC || !manager || !text) return;
     FontLookup fonts = [manager](int index) { return manager->GetFont(index); };
-    DrawFormattedText(hDC, rc, text, color, fonts, -1, style & ~DT_CALCRECT, (style & DT_CALCRECT) != 0);
+    DrawFormattedText(hDC, rc, text, color, fonts, -1, style & ~DT_CALCRECT, (style & DT_CALCRECT) != 0,
+                      manager->GetDpi());
 }
 
 HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* manager, CControlUI* control, RECT rc) {
