@@ -129,8 +129,10 @@ TEST_F(DpiScaling, AWindowMovedToAScaledScreenLaysOutAtTheScaledSizeAndTakesClic
         EXPECT_EQ(scale.Scale(120), Client().cy);
 
         // Every control where the 96-DPI one lands when scaled: exactly at
-        // 200 %, within the pixel that rounding moves an edge at 150 %.
-        const int slack = dpi % 96 == 0 ? 0 : 1;
+        // 200 %; at 150 % each length of a row rounds on its own, so an edge
+        // further along may be a pixel off for each of the three rounded
+        // lengths before it (inset, padding, width).
+        const int slack = dpi % 96 == 0 ? 0 : 3;
         for (const auto& [name, rc96] : rects96) {
             RECT expected = scale.Scale(rc96), got = window.Find(name.c_str())->GetPos();
             EXPECT_LE(std::abs(expected.left - got.left), slack) << Str(got) << " " << Str(expected);

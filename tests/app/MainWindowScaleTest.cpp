@@ -1,0 +1,133 @@
+// The main window at the screen's DPI. It runs with the other main window
+// tests at 96 DPI, and again in sessions whose screens have 144 and 192 DPI
+// (the same checks, scaled): the player of a 150 % laptop gets the window
+// at 150 %, drawn at that size rather than stretched.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "AppTestSupport.h"
+#include "app/DownLoadDlg.h"
+#include "app/ExitProcedure.h"
+#include "base/AppMessages.h"
+#include "service/DownLoadConfig.h"
+#include "ui/ControlUI.h"
+#include "ui/DpiScale.h"
+#include "ui/LabelUI.h"
+#include "ui/SkinPackage.h"
+#include "ui/WindowDpi.h"
+
+using apptest::PumpUntil;
+
+namespace {
+
+std::string Str(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// The DPI the session's screens have: 96 unless the session was made for another.
+int SessionDpi() {
+    wchar_t value[16] = {};
+    return GetEnvironmentVariableW(L"KV_WINE_DPI", value, 16) ? _wtoi(value) : 96;
+}
+
+class MainWindowScale : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        CoInitialize(nullptr);
+        SkinUI::LoadSkinPackage(GetModuleHandleW(nullptr));
+    }
+
+    void SetUp() override {
+        apptest::ResetService();
+        apptest::ClearCatalog();
+        apptest::ClearProgramState();
+        SetExitRequested(false);
+        CDownLoadConfig& config = CDownLoadConfig::Instance();
+        CDownLoadConfig::ScopedLock hold(config);
+        config.Tasks().clear();
+        config.SetTotalSize(0);
+        config.SetOverallStatus(kOverallNothingStarted);
+    }
+
+    void TearDown() override {
+        if (dialog_) {
+            DestroyWindow(dialog_->GetHWND());
+            PumpUntil([] { return true; }, 0);
+            dialog_.reset();
+        }
+        apptest::ResetService();
+    }
+
+    HWND Open() {
+        dialog_ = std::make_unique<CDownLoadDlg>();
+        HWND hwnd = dialog_->Create(nullptr, kMainWindowTitle,
+                                    WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                    WS_EX_WINDOWEDGE);
+        if (hwnd) dialog_->ShowWindow(true);
+        return hwnd;
+    }
+
+    SkinUI::CControlUI* Control(const wchar_t* name) { return dialog_->GetPaintManager().FindControl(name); }
+
+    std::unique_ptr<CDownLoadDlg> dialog_;
+};
+
+TEST_F(MainWindowScale, LaysOutAndTakesClicksAtTheScreensScale) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_TRUE(PumpUntil([&] { return !IsRectEmpty(&Control(L"btnDownLoad")->GetPos()); }, 10000));
+
+    // The window takes the screen's DPI (the session's: 96, 144 or 192).
+    const int dpi = SkinUI::WindowDpi(hwnd);
+    EXPECT_EQ(SessionDpi(), dpi);
+    EXPECT_EQ(ScreenDpi(), dpi);
+    const SkinUI::CDpiScale scale(dpi);
+    printf("main window at %d DPI\n", dpi);
+
+    // 460 x 325 at 96 DPI: 690 x 488 at 144, 920 x 650 at 192.
+    RECT window = {}, client = {};
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(scale.Scale(460), window.right - window.left);
+    EXPECT_EQ(scale.Scale(325), window.bottom - window.top);
+    EXPECT_EQ(scale.Scale(460), client.right);
+    EXPECT_EQ(scale.Scale(325), client.bottom);
+
+    // The download button where the 96-DPI one is, scaled (a pixel of
+    // rounding per length at 150 %).
+    const RECT button96 = {327, 244, 433, 278};
+    const RECT expected = scale.Scale(button96), button = Control(L"btnDownLoad")->GetPos();
+    const int slack = dpi % 96 == 0 ? 0 : 1;
+    EXPECT_LE(std::abs(expected.left - button.left), slack) << Str(button) << " vs " << Str(expected);
+    EXPECT_LE(std::abs(expected.top - button.top), slack) << Str(button) << " vs " << Str(expected);
+    EXPECT_LE(std::abs(expected.right - button.right), slack) << Str(button) << " vs " << Str(expected);
+    EXPECT_LE(std::abs(expected.bottom - button.bottom), slack) << Str(button) << " vs " << Str(expected);
+
+    // The game's name is set in a font made at the scaled size.
+    auto* name = static_cast<SkinUI::CLabelUI*>(Control(L"lbGameName"));
+    SkinUI::TFontInfo* font = dialog_->GetPaintManager().GetFontInfo(name->GetFont());
+    ASSERT_NE(nullptr, font);
+    EXPECT_GE(font->tm.tmHeight, scale.Scale(font->iSize));
+    EXPECT_LE(font->tm.tmHeight, scale.Scale(font->iSize * 3 / 2 + 1));
+
+    // A click where the scaled minimise button is minimises the window.
+    const POINT minimise = {scale.Scale(460 - 30 - 30 + 15), scale.Scale(11)};
+    EXPECT_EQ(L"btnMin", dialog_->GetPaintManager().FindControl(minimise)->GetName());
+    apptest::ClickAt(hwnd, minimise.x, minimise.y);
+    EXPECT_TRUE(PumpUntil([&] { return IsIconic(hwnd) != FALSE; }, 10000));
+}
+
+}  // namespace
