@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "ui/ControlUI.h"
+#include "ui/ImageDescriptor.h"
 #include "ui/SkinZip.h"
 
 namespace SkinUI {
@@ -269,6 +270,16 @@ const TImageInfo* CPaintManagerUI::AddImage(LPCWSTR name, LPCWSTR type, DWORD ma
     return image;
 }
 
+const TImageInfo* CPaintManagerUI::GetDoubleSizeImage(LPCWSTR name, LPCWSTR type, DWORD mask) {
+    if (m_scale.Dpi() <= CDpiScale::kBaseDpi * 3 / 2 || !name || !*name || (type && *type)) return nullptr;
+    const std::wstring doubled = CImageDescriptor::DoubleSizeName(name);
+    if (const TImageInfo* image = GetImage(doubled.c_str())) return image;
+    if (m_missingDoubleSize.count(doubled)) return nullptr;
+    const TImageInfo* image = AddImage(doubled.c_str(), type, mask);
+    if (!image) m_missingDoubleSize.insert(doubled);
+    return image;
+}
+
 bool CPaintManagerUI::RemoveImage(LPCWSTR name) {
     auto it = m_mImageHash.find(name ? name : L"");
     if (it == m_mImageHash.end()) return false;
@@ -280,6 +291,7 @@ bool CPaintManagerUI::RemoveImage(LPCWSTR name) {
 void CPaintManagerUI::RemoveAllImages() {
     for (auto& entry : m_mImageHash) CRenderEngine::FreeImage(entry.second);
     m_mImageHash.clear();
+    m_missingDoubleSize.clear();
 }
 
 // ---- Default attribute lists ----

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,10 @@ public:
     const TImageInfo* GetImage(LPCWSTR name);  // own cache, then the parents'
     const TImageInfo* GetImageEx(LPCWSTR name, LPCWSTR type = nullptr, DWORD mask = 0);
     const TImageInfo* AddImage(LPCWSTR name, LPCWSTR type = nullptr, DWORD mask = 0);
+    // Above 150 % the package's version of an image drawn at twice its size
+    // ("@2x" before the extension), when it has one; null otherwise. A
+    // version that is missing is looked for once.
+    const TImageInfo* GetDoubleSizeImage(LPCWSTR name, LPCWSTR type = nullptr, DWORD mask = 0);
     bool RemoveImage(LPCWSTR name);
     void RemoveAllImages();
     int GetImageCount() const { return static_cast<int>(m_mImageHash.size()); }
@@ -217,6 +222,7 @@ private:
     std::map<std::wstring, CControlUI*> m_mNameHash;
     std::map<std::wstring, std::wstring> m_DefaultAttrHash;
     std::map<std::wstring, TImageInfo*> m_mImageHash;
+    std::set<std::wstring> m_missingDoubleSize;
     std::vector<TFontInfo*> m_aCustomFonts;
     TFontInfo m_DefaultFontInfo;
     CPaintManagerUI* m_pParentResourcePM = nullptr;

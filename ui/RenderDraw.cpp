@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/ControlUI.h"
+#include "ui/DpiScale.h"
 #include "ui/DrawPrimitives.h"
 #include "ui/FormattedText.h"
 #include "ui/GdiHandles.h"
@@ -86,8 +87,16 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* manager, const REC
     bool allLoaded = true;
     for (const TImageDrawItem& item : CImageDescriptor::Parse(image, modify)) {
         if (item.name.empty()) continue;
-        const TImageInfo* info =
-            manager->GetImageEx(item.name.c_str(), item.resType.empty() ? nullptr : item.resType.c_str(), item.mask);
+        LPCWSTR type = item.resType.empty() ? nullptr : item.resType.c_str();
+        // A version drawn at twice the size stands in for the image on screens
+        // above 150 %: its source and corners are twice the descriptor's, and
+        // it is drawn at half the window's scale.
+        int factor = 2;
+        const TImageInfo* info = manager->GetDoubleSizeImage(item.name.c_str(), type, item.mask);
+        if (!info) {
+            factor = 1;
+            info = manager->GetImageEx(item.name.c_str(), type, item.mask);
+        }
         if (!info || !info->hBitmap) {
             allLoaded = false;
             continue;
@@ -96,9 +105,11 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* manager, const REC
         scaled.dest = manager->Scale(item.dest);
         RECT dest = CImageDescriptor::DestRect(scaled, rcItem);
         if (!CImageDescriptor::ShouldDraw(dest, rcItem, rcPaint)) continue;
-        RECT source = CImageDescriptor::SourceRect(item, info->nX, info->nY);
-        DrawImage(hDC, info->hBitmap, dest, rcPaint, source, item.corner, info->alphaChannel, item.fade, item.hole,
-                  item.xtiled, item.ytiled, manager->GetDpi());
+        scaled.source = CDpiScale(CDpiScale::kBaseDpi * factor).Scale(item.source);
+        const RECT corner = CDpiScale(CDpiScale::kBaseDpi * factor).Scale(item.corner);
+        RECT source = CImageDescriptor::SourceRect(scaled, info->nX, info->nY);
+        DrawImage(hDC, info->hBitmap, dest, rcPaint, source, corner, info->alphaChannel, item.fade, item.hole,
+                  item.xtiled, item.ytiled, manager->GetDpi() / factor);
     }
     return allLoaded;
 }

@@ -8,6 +8,7 @@
 
 #include "tests/ui/UiWindowHarness.h"
 #include "ui/DpiScale.h"
+#include "ui/ImageDescriptor.h"
 #include "ui/PaintGeometry.h"
 
 using SkinUI::CDpiScale;
@@ -62,6 +63,19 @@ TEST(DpiScale, NineSliceCornersScaleEvenlyAndTheSourceStaysAsItIs) {
     EXPECT_EQ("0,0,6,10", Str(tiles[2].source));
 }
 
+TEST(DpiScale, TheDoubleSizeVersionOfAnImageHasAtTwoXBeforeItsExtension) {
+    struct {
+        const wchar_t *name, *doubled;
+    } cases[] = {
+        {L"startDownload.png", L"startDownload@2x.png"},
+        {L"defslides.jpg", L"defslides@2x.jpg"},
+        {L"img/a.b/pic.png", L"img/a.b/pic@2x.png"},
+        {L"img\\a.b\\pic", L"img\\a.b\\pic@2x"},
+        {L"noext", L"noext@2x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.doubled, SkinUI::CImageDescriptor::DoubleSizeName(c.name));
+}
+
 const wchar_t kPanel[] =
     L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     L"<Window size=\"200,120\" caption=\"0,0,0,31\" roundcorner=\"5,5\" mininfo=\"100,61\">"
@@ -76,6 +90,7 @@ const wchar_t kPanel[] =
     L"  <Control name=\"rest\" />"
     L"  <Control name=\"left\" float=\"true\" pos=\"11,71,57,93\" bkcolor=\"#FFFF0000\" />"
     L"  <Control name=\"right\" float=\"true\" pos=\"57,71,103,93\" bkcolor=\"#FF00FF00\" />"
+    L"  <Button name=\"art\" float=\"true\" pos=\"110,90,216,124\" normalimage=\"startDownload.png\" />"
     L"</VerticalLayout>"
     L"</Window>";
 
@@ -155,6 +170,9 @@ TEST_F(DpiScaling, AWindowMovedToAScaledScreenLaysOutAtTheScaledSizeAndTakesClic
         const RECT gap = window.Find(L"gap")->GetPos();
         EXPECT_EQ(HTCAPTION, window.HitTest(POINT{(gap.left + gap.right) / 2, scale.Scale(30)}));
         EXPECT_EQ(HTCLIENT, window.HitTest(POINT{(gap.left + gap.right) / 2, scale.Scale(32)}));
+
+        // Above 150 % the package's twice-as-large picture is drawn instead.
+        EXPECT_EQ(dpi > 144, window.m_PaintManager.GetImage(L"startDownload@2x.png") != nullptr);
 
         // A click at the scaled place of the button presses it.
         const RECT b96 = rects96.at(L"btnB");
