@@ -8,7 +8,9 @@
 #include "ui/DpiScale.h"
 #include "ui/WindowDpi.h"
 #include "windows/KVMsgBox.h"
+#include "windows/ExitTipDlg.h"
 #include "windows/SettingsDlg.h"
+#include "windows/TrayMenuDlg.h"
 
 namespace {
 
@@ -63,13 +65,44 @@ TEST_F(SecondaryWindowScale, TheSettingsWindowOpensAtItsOwnersScale) {
     SIZE size = {};
     StepScript script;
     script.WaitFor([&] { return ::IsWindowVisible(dlg.GetHWND()) && FindControl(dlg, L"txtSpeed"); })
-        .Do([&] {
-            size = WindowSize(dlg.GetHWND());
-            PostKey(dlg.GetHWND(), VK_ESCAPE);
-        });
-    ASSERT_TRUE(script.RunWhile([&] { dlg.Open(); }));
+        .Do([&] { size = WindowSize(dlg.GetHWND()); })
+        .Do([&] { PostPress(dlg, L"btnCancel"); })
+        .Do([&] { PostRelease(dlg, L"btnCancel"); });
+    ASSERT_TRUE(script.RunWhile([&] { dlg.Open(); }));  // the click at the scaled button closed it
     EXPECT_EQ(scale.Scale(460), size.cx);
     EXPECT_EQ(scale.Scale(305), size.cy);
+}
+
+TEST_F(SecondaryWindowScale, TheExitPromptOpensAtItsOwnersScaleAndTakesClicks) {
+    const SkinUI::CDpiScale scale = OwnerScale();
+    CExitTipDlg prompt(owner.hwnd());
+    prompt.ShowPrompt();
+    ASSERT_TRUE(PumpUntil([&] { return prompt.GetHWND() && ::IsWindowVisible(prompt.GetHWND()); }));
+    PumpPending();
+    const SIZE size = WindowSize(prompt.GetHWND());
+    EXPECT_EQ(scale.Scale(460), size.cx);
+    EXPECT_EQ(scale.Scale(200), size.cy);
+    Click(prompt, L"btnCancel");
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(prompt.GetHWND()); }));
+}
+
+TEST_F(SecondaryWindowScale, TheTrayMenuIsPlacedWithItsScaledSize) {
+    const SkinUI::CDpiScale scale = OwnerScale();
+    RECT work = {};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const POINT cursor = {(work.left + work.right) / 2, (work.top + work.bottom) / 2};
+    ::SetCursorPos(cursor.x, cursor.y);
+    HWND menu = CTrayMenuDlg::Open(owner.hwnd());
+    PumpPending();
+    ASSERT_NE(nullptr, menu);
+    RECT rc = {};
+    ::GetWindowRect(menu, &rc);
+    EXPECT_EQ(scale.Scale(174), rc.right - rc.left);
+    EXPECT_EQ(scale.Scale(28), rc.bottom - rc.top);
+    EXPECT_EQ(cursor.x, rc.left);
+    EXPECT_EQ(cursor.y - scale.Scale(28) - 10, rc.top);  // still 10 pixels above the pointer
+    ::DestroyWindow(menu);
+    PumpPending();
 }
 
 }  // namespace
