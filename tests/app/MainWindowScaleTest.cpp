@@ -42,6 +42,17 @@ int SessionDpi() {
     return GetEnvironmentVariableW(L"KV_WINE_DPI", value, 16) ? _wtoi(value) : 96;
 }
 
+// The awareness the process runs with (0 unaware, 1 system, 2 per monitor),
+// or -1 where the system cannot tell.
+int ProcessDpiAwareness() {
+    typedef HANDLE(WINAPI * GetContextFn)();
+    typedef int(WINAPI * AwarenessFn)(HANDLE);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    auto context = reinterpret_cast<GetContextFn>(GetProcAddress(user32, "GetThreadDpiAwarenessContext"));
+    auto awareness = reinterpret_cast<AwarenessFn>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext"));
+    return context && awareness ? awareness(context()) : -1;
+}
+
 class MainWindowScale : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -83,6 +94,24 @@ protected:
 
     std::unique_ptr<CDownLoadDlg> dialog_;
 };
+
+// The manifest that every executable of ours carries declares per-monitor
+// awareness, version 2 first, so Windows never stretches the windows'
+// bitmaps. (Wine treats every process as aware, so the resource itself is
+// checked too.)
+TEST(DpiAwareness, TheManifestDeclaresPerMonitorAwarenessAndTheProcessHasIt) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(nullptr, found);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+    ASSERT_NE(nullptr, data);
+    const std::string manifest(data, SizeofResource(nullptr, found));
+    EXPECT_NE(std::string::npos, manifest.find(">PerMonitorV2, PerMonitor<"));
+    EXPECT_NE(std::string::npos, manifest.find(">true/pm<"));
+    int awareness = ProcessDpiAwareness();
+    if (awareness >= 0) {
+        EXPECT_EQ(2, awareness);
+    }
+}
 
 TEST_F(MainWindowScale, LaysOutAndTakesClicksAtTheScreensScale) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
