@@ -7,7 +7,10 @@
 #include <string>
 
 #include "tests/ui/UiWindowHarness.h"
+#include "tests/ui/UiPixelCanvas.h"
 #include "ui/DpiScale.h"
+#include "ui/DrawPrimitives.h"
+#include "ui/GdiHandles.h"
 #include "ui/ImageDescriptor.h"
 #include "ui/PaintGeometry.h"
 
@@ -74,6 +77,37 @@ TEST(DpiScale, TheDoubleSizeVersionOfAnImageHasAtTwoXBeforeItsExtension) {
         {L"noext", L"noext@2x"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.doubled, SkinUI::CImageDescriptor::DoubleSizeName(c.name));
+}
+
+// A picture with transparency scaled up is filtered, not pixel-doubled: between
+// a red and a blue pixel the scaled image has a blend of both. At 96 DPI the
+// same stretch stays as it was.
+TEST(DpiScale, ScaledPicturesWithTransparencyAreFilteredNotBlocky) {
+    SkinUI::WindowDC screen(nullptr);
+    DWORD* bits = nullptr;
+    SkinUI::BitmapHandle image(SkinUI::CreateDib32(screen.Get(), 2, 1, &bits));
+    ASSERT_NE(nullptr, bits);
+    bits[0] = 0xFFFF0000;  // opaque red, premultiplied
+    bits[1] = 0x80000080;  // half-transparent blue, premultiplied
+    const SkinUI::BitmapSource source{image.Get(), 2, 1, true};
+    struct {
+        int dpi;
+        bool blended;
+    } cases[] = {{192, true}, {96, false}};
+    for (const auto& c : cases) {
+        uitest::PixelCanvas canvas(8, 1, RGB(0, 0, 0));
+        SkinUI::SliceOptions o;
+        o.dpi = c.dpi;
+        ASSERT_TRUE(SkinUI::DrawBitmap(canvas.dc(), source, RECT{0, 0, 8, 1}, RECT{0, 0, 8, 1}, RECT{0, 0, 2, 1}, o, 255));
+        int mixed = 0;
+        for (int x = 0; x < 8; ++x) {
+            const int red = canvas.Channel(x, 0, 16), blue = canvas.Channel(x, 0, 0);
+            if (red > 0 && blue > 0) ++mixed;
+        }
+        EXPECT_EQ(c.blended, mixed > 0) << c.dpi << " DPI: " << mixed << " mixed pixels";
+        EXPECT_EQ(0xFF0000u, canvas.At(0, 0)) << c.dpi;
+        EXPECT_EQ(0x000080u, canvas.At(7, 0)) << c.dpi;
+    }
 }
 
 const wchar_t kPanel[] =
