@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/DownLoadDlg.h"
@@ -51,6 +52,33 @@ int ProcessDpiAwareness() {
     auto context = reinterpret_cast<GetContextFn>(GetProcAddress(user32, "GetThreadDpiAwarenessContext"));
     auto awareness = reinterpret_cast<AwarenessFn>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext"));
     return context && awareness ? awareness(context()) : -1;
+}
+
+// The window's client area as it paints itself, 0x00RRGGBB top-down.
+std::vector<DWORD> PaintedClient(HWND hwnd, int width, int height) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<DWORD> pixels;
+    if (dc && bitmap && bits) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        GdiFlush();
+        const DWORD* p = static_cast<const DWORD*>(bits);
+        for (int i = 0; i < width * height; ++i) pixels.push_back(p[i] & 0x00FFFFFF);
+        SelectObject(dc, old);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (dc) DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
 }
 
 class MainWindowScale : public ::testing::Test {
@@ -144,6 +172,20 @@ TEST_F(MainWindowScale, LaysOutAndTakesClicksAtTheScreensScale) {
     EXPECT_LE(std::abs(expected.top - button.top), slack) << Str(button) << " vs " << Str(expected);
     EXPECT_LE(std::abs(expected.right - button.right), slack) << Str(button) << " vs " << Str(expected);
     EXPECT_LE(std::abs(expected.bottom - button.bottom), slack) << Str(button) << " vs " << Str(expected);
+
+    // What the window paints is at the scaled size too: the start button's
+    // orange face fills its scaled rectangle, edge to edge.
+    std::vector<DWORD> pixels = PaintedClient(hwnd, client.right, client.bottom);
+    ASSERT_FALSE(pixels.empty());
+    auto orange = [&](int x, int y) {
+        DWORD p = pixels[static_cast<size_t>(y) * client.right + x];
+        return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0xA0 && (p & 0xFF) < 0x70;
+    };
+    const int middle = (button.top + button.bottom) / 2;
+    EXPECT_TRUE(orange(button.left + scale.Scale(4), middle));
+    EXPECT_TRUE(orange(button.right - scale.Scale(4), middle));
+    EXPECT_FALSE(orange(button.left - scale.Scale(4), middle));
+    EXPECT_FALSE(orange(button.right + scale.Scale(4), middle));
 
     // The game's name is set in a font made at the scaled size.
     auto* name = static_cast<SkinUI::CLabelUI*>(Control(L"lbGameName"));
