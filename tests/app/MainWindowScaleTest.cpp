@@ -17,6 +17,7 @@
 #include "service/DownLoadConfig.h"
 #include "ui/ControlUI.h"
 #include "ui/DpiScale.h"
+#include "ui/GdiHandles.h"
 #include "ui/LabelUI.h"
 #include "ui/SkinPackage.h"
 #include "ui/WindowDpi.h"
@@ -56,28 +57,16 @@ int ProcessDpiAwareness() {
 
 // The window's client area as it paints itself, 0x00RRGGBB top-down.
 std::vector<DWORD> PaintedClient(HWND hwnd, int width, int height) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SkinUI::WindowDC screen(nullptr);
+    SkinUI::MemoryDC dc(screen.Get());
+    DWORD* bits = nullptr;
+    SkinUI::BitmapHandle bitmap(SkinUI::CreateDib32(screen.Get(), width, height, &bits));
     std::vector<DWORD> pixels;
-    if (dc && bitmap && bits) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        GdiFlush();
-        const DWORD* p = static_cast<const DWORD*>(bits);
-        for (int i = 0; i < width * height; ++i) pixels.push_back(p[i] & 0x00FFFFFF);
-        SelectObject(dc, old);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (dc) DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
+    if (!dc || !bitmap || !bits) return pixels;
+    SkinUI::SelectGuard select(dc.Get(), bitmap.Get());
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
+    GdiFlush();
+    for (int i = 0; i < width * height; ++i) pixels.push_back(bits[i] & 0x00FFFFFF);
     return pixels;
 }
 
