@@ -149,7 +149,12 @@ class ServiceState:
             self.faults = dict(FAULT_DEFAULTS)
             self.events = []
             self.requests = []
+            self.sent_bytes = 0
         self.released.set()
+
+    def count_sent(self, n):
+        with self.lock:
+            self.sent_bytes = getattr(self, "sent_bytes", 0) + n
 
     def log_request(self, entry):
         with self.lock:
@@ -469,7 +474,7 @@ class Handler(BaseHTTPRequestHandler):
         if not corrupt and not bps and limit == length:
             with open(path, "rb") as fh:
                 self.wfile.flush()
-                self.connection.sendfile(fh, offset=start, count=length)
+                self.state.count_sent(self.connection.sendfile(fh, offset=start, count=length))
             return
         chunk = max(1, bps // 10) if bps else 256 * 1024
         sent = 0
@@ -484,6 +489,7 @@ class Handler(BaseHTTPRequestHandler):
                     if 0 <= rel < len(data):
                         data[rel] ^= 0xFF
                 self.wfile.write(data)
+                self.state.count_sent(len(data))
                 sent += len(data)
                 if bps:
                     self.wfile.flush()
@@ -530,6 +536,9 @@ class Handler(BaseHTTPRequestHandler):
                        if want is None or urllib.parse.unquote(urllib.parse.urlsplit(r["path"]).path) ==
                        urllib.parse.unquote(want)]
             self.send_json(200, log)
+        elif what == "sent":
+            with st.lock:
+                self.send_json(200, {"bytes": getattr(st, "sent_bytes", 0)})
         elif what == "catalog":
             self.send_json(200, st.catalog_entries(self.host_for_addresses()))
         elif what == "offline" and self.command == "POST":
