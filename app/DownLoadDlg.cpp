@@ -236,18 +236,10 @@ CDownLoadDlg::CheckOutcome CDownLoadDlg::RunCompletedFileCheck() {
 // digest check, whose result finishes the download.
 void CDownLoadDlg::ShowNothingLeft() {
     if (CDownLoadConfig::Instance().GetOverallStatus() == kOverallAllVerified) {
-        ShowFinished();
+        FinishDownload(false);
     } else if (AwaitingCheckOnly(CDownLoadConfig::Instance())) {
         ShowVerifyPending();
     }
-}
-
-void CDownLoadDlg::ShowFinished() {
-    ShowProgressRows(false);
-    status_ = kFinished;
-    if (pathBox_) pathBox_->SetText(CDownLoadConfig::Instance().Folder());
-    if (speedTime_) speedTime_->SetText(L"");
-    SetButtonImage(kStartImage);
 }
 
 void CDownLoadDlg::ShowVerifyPending() {
@@ -431,13 +423,19 @@ void CDownLoadDlg::OnVerifyDone(WPARAM wParam) {
     // reported before its neighbour's must not launch the installer while a
     // file still awaits its digest.
     if (status_ == kFinished || !EveryTaskVerified(CDownLoadConfig::Instance())) return;
+    FinishDownload(true);
+}
 
+// The end of a download, whether its last check just passed or a start found
+// every file verified already: reported once, autorun off, installer handed over.
+void CDownLoadDlg::FinishDownload(bool engineRan) {
     ReportEvent(L"game_download_finish");
     ShowProgressRows(false);
     status_ = kFinished;
+    if (pathBox_) pathBox_->SetText(CDownLoadConfig::Instance().Folder());
     if (speedTime_) speedTime_->SetText(L"");
     SetButtonImage(kStartImage);
-    CThreadPool::Instance().Stop();
+    if (engineRan) CThreadPool::Instance().Stop();  // a start that found it all done has nothing to stop
     SetAutorun(false);
     LaunchInstaller();
 }

@@ -83,7 +83,6 @@ private:
     void ResumeAtStartup();
     CheckOutcome RunCompletedFileCheck();
     void ShowNothingLeft();
-    void ShowFinished();
     void ShowVerifyPending();
     void ShowLabels();
     bool EnsureAddress();
@@ -92,6 +91,8 @@ private:
     void OnAllBlocksDone(LPARAM lParam);
     void OnNetworkState(LPARAM lParam);
     void OnVerifyDone(WPARAM wParam);
+    // engineRan: the last check just passed (the pool stops for good).
+    void FinishDownload(bool engineRan);
     void OnExitPromptClosed();
     void ShowProgress(uint32_t progress, wchar_t* text);
 

@@ -374,9 +374,27 @@ TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {
         ASSERT_TRUE(CopyFileW((apptest::CatalogFolder() + name).c_str(), (chosen + L"\\" + name).c_str(), FALSE));
     ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));
     const int filesBefore = apptest::CountRequests("/files/");
+    SetAutorun(true);
 
     dialog_->OnDownloadButton();
     EXPECT_EQ(kFinished, dialog_->Status());
+    // The same end as a download whose last check just passed.
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+              RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                           L"KVGAME_QX", RRF_RT_ANY, nullptr, nullptr, nullptr))
+        << "the autorun value stayed";
+    auto finishes = [] {
+        std::string stats;
+        apptest::ServiceRequest(L"GET", L"/_control/stats", "", &stats);
+        int n = 0;
+        for (size_t at = stats.find("game_download_finish"); at != std::string::npos;
+             at = stats.find("game_download_finish", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return finishes() > 0; }, 20000)) << "no game_download_finish";
+    apptest::PumpFor(1500);  // the statistics job runs every 500 ms
+    EXPECT_EQ(1, finishes());
     EXPECT_EQ(kOverallAllVerified, config.GetOverallStatus());
     EXPECT_EQ(L"startDownload.png", ButtonImage());
     EXPECT_TRUE(Shown(L"layPath"));

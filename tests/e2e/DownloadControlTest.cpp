@@ -240,6 +240,33 @@ TEST_F(DownloadControlTest, QuitWhileReadingEndsPromptlyAndKeepsWhatArrived) {
     QuitAndExpectCleanExit(again, hwnd);
 }
 
+// The reachability poll's continue that finds the service gone again by its
+// own check: no message box waits for a player who is not there; the poll
+// watches on and the download goes on once the service answers.
+TEST_F(DownloadControlTest, APollContinueThatFailsItsCheckShowsNothingAndWatchesOn) {
+    ASSERT_TRUE(WriteCatalogBytes(L"flaky.bin", kSegment + kMiB, 13));
+    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 300000}"));
+    ChildProcess app;
+    HWND hwnd = Start(app);
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_TRUE(StartDownloadByButton(hwnd));
+    ASSERT_TRUE(WaitFor([] { return RequestsFor("flaky.bin").size() >= 2; }, 10000)) << RequestSummary();
+    ClickControl(hwnd, L"downLoad.xml", L"btnDownLoad");  // held, as a lost network holds it
+    ASSERT_TRUE(WaitFor([&] { return DownloadButtonImage(hwnd) == L"keepOnDownload.png"; }, 10000));
+
+    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": true, \"slow_bps\": 0}"));
+    PostMessageW(hwnd, WM_NETWORK_STATE, 0, 1);  // what the poll posts when the service answered
+    const DWORD pid = WindowProcess(hwnd);
+    EXPECT_EQ(nullptr, WaitForVisibleWindow(L"\u63d0\u793a", pid, 4000))  // 提示
+        << "a message box waits for the player";
+
+    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": null}"));
+    EXPECT_TRUE(WaitFor([&] { return Verified(folder_ + L"flaky.bin"); }, 120000))
+        << "the download stayed parked\n" << RequestSummary() << testsupport::ReadFileBytes(LogFilePath());
+    EXPECT_TRUE(SameAsCatalog(L"flaky.bin"));
+    QuitAndExpectCleanExit(app, hwnd);
+}
+
 TEST_F(DownloadControlTest, TheSpeedLimitFromTheSettingsWindowHoldsTheTransferNearIt) {
     const int kLimit = 300;      // KB/s
     const size_t size = 8 * kMiB;  // close to half a minute at the limit

@@ -51,6 +51,8 @@ TEST_F(DownloadRoadTest, FromTheButtonToTheLaunchedInstaller) {
     ASSERT_NE(nullptr, hwnd);
     EXPECT_TRUE(WaitFor([&] { return DownloadButtonImage(hwnd) == L"startDownload.png"; }, 10000))
         << "the button does not offer to start";
+    SetAutorun(true);  // the end of the download must take it away
+    ASSERT_TRUE(AutorunValueExists());
     ASSERT_TRUE(StartDownloadByButton(hwnd));
 
     DWORD code = 1234;
