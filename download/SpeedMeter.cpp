@@ -7,8 +7,8 @@ CSpeedMeter::CSpeedMeter(DWORD now) {
 }
 
 CSpeedMeter& CSpeedMeter::Instance() {
-    static CSpeedMeter meter(GetTickCount());
-    return meter;
+    static CSpeedMeter* meter = new CSpeedMeter(GetTickCount());  // lives until the process ends
+    return *meter;
 }
 
 uint32_t CSpeedMeter::Sample(uint64_t total, DWORD now) {
