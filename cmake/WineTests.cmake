@@ -41,8 +41,7 @@ function(kv_code_page_test name filter)
   if(NOT TARGET ${name})
     return()
   endif()
-  add_test(NAME ${name}_cp1252
-           COMMAND ${CMAKE_COMMAND} -E env KV_WINE_LOCALE=en_US.UTF-8
-                   ${KV_WINE_WRAPPER} $<TARGET_FILE:${name}> --gtest_filter=${filter})
-  set_tests_properties(${name}_cp1252 PROPERTIES FIXTURES_REQUIRED wine_session TIMEOUT 1200)
+  add_test(NAME ${name}_cp1252 COMMAND ${KV_WINE_WRAPPER} $<TARGET_FILE:${name}> --gtest_filter=${filter})
+  set_tests_properties(${name}_cp1252 PROPERTIES FIXTURES_REQUIRED wine_session TIMEOUT 1200
+                       ENVIRONMENT KV_WINE_LOCALE=en_US.UTF-8)
 endfunction()
