@@ -234,6 +234,66 @@ TEST_F(MainWindowTest, FolderChoiceChecksSpaceAndRightsThenMovesEveryTask) {
     apptest::RemoveTree(downloads + L"\\kv chosen");
 }
 
+// The folder and the task paths are stored through the ANSI code page: a
+// folder it cannot hold would come back with '?' in it after a restart. Such a
+// folder, and a network path without a drive, are refused with a message of
+// their own, and the previous folder stays.
+TEST_F(MainWindowTest, FolderChoiceRefusesNamesTheCodePageCannotHoldAndNetworkPaths) {
+    const UINT codePage = GetACP();
+    if (codePage != 936 && codePage != 1252) GTEST_SKIP() << "code page " << codePage;
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"a.bin", 1000, 'a'));
+    ASSERT_TRUE(Open());
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    const std::wstring before = config.Folder();
+    std::wstring downloads;
+    ASSERT_TRUE(GetDownloadsFolder(downloads));
+    const std::wstring nameNotHeld =
+        L"\u6240\u9009\u6587\u4ef6\u5939\u7684\u540d\u79f0\u5305\u542b\u7cfb\u7edf\u65e0\u6cd5\u8bc6\u522b\u7684"
+        L"\u5b57\u7b26\uff0c\u8bf7\u9009\u62e9\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹的名称包含系统无法识别的字符，请选择其他文件夹
+    const std::wstring noDrive =
+        L"\u6240\u9009\u6587\u4ef6\u5939\u4e0d\u5728\u672c\u673a\u7684\u78c1\u76d8\u4e0a\uff0c\u8bf7\u9009\u62e9"
+        L"\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹不在本机的磁盘上，请选择其他文件夹
+    struct Case {
+        std::wstring chosen;
+        bool in936, in1252;  // whether the code page holds the name
+        bool network;
+    } const cases[] = {
+        {downloads + L"\\kv \u4e0b\u8f7d", true, false, false},          // 下载
+        {downloads + L"\\kv \U00020000", false, false, false},            // outside GBK too
+        {L"\\\\server\\share\\games", true, true, true},
+        {L"\\\\server\\share\\\u4e0b\u8f7d", true, false, true},
+        {downloads + L"\\kv \u00e5ngstr\u00f6m", false, true, false},   // å ö: not in GBK
+        {downloads + L"\\kv T\u00e9l\u00e9chargements", true, true, false},
+    };
+    std::wstring current = before;  // a refusal keeps the folder chosen last
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code page " << codePage << ", case " << (&c - cases));
+        const bool held = codePage == 936 ? c.in936 : c.in1252;
+        const std::wstring refusal = !held ? nameNotHeld : c.network ? noDrive : L"";
+        if (refusal.empty()) apptest::MakeFolders(c.chosen);
+        const size_t boxesBefore = boxes_->Messages().size();
+        EXPECT_EQ(refusal.empty(), dialog_->ApplyChosenFolder(c.chosen));
+        const std::vector<std::wstring> messages = boxes_->Messages();
+        if (refusal.empty()) {
+            EXPECT_EQ(boxesBefore, messages.size());
+            EXPECT_EQ(c.chosen + L"\\", config.Folder());
+            EXPECT_EQ(c.chosen + L"\\", Text(L"txtPath"));
+            EXPECT_EQ(1u, config.Tasks().count(c.chosen + L"\\a.bin"));
+            current = c.chosen + L"\\";
+            continue;
+        }
+        ASSERT_EQ(boxesBefore + 1, messages.size());
+        EXPECT_EQ(refusal, messages.back());
+        EXPECT_EQ(current, config.Folder());
+        EXPECT_EQ(current, Text(L"txtPath"));
+        EXPECT_EQ(1u, config.Tasks().count(current + L"a.bin"));
+    }
+    for (const Case& c : cases)
+        if (c.chosen.compare(0, downloads.size(), downloads) == 0) apptest::RemoveTree(c.chosen);
+    config.SetFolder(before);
+    config.MoveTasksToFolder(before);
+}
+
 TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"big.bin", 6 * 1048576, 'z'));
     ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 150000}"));
