@@ -260,6 +260,29 @@ TEST_F(WindowInput, AsynchronousNotificationsArriveWithTheNextMessage) {
     EXPECT_EQ(1, window.Count(L"later", L"btnGo"));
 }
 
+TEST_F(WindowInput, AQueuedNotificationSkipsANotifierRemovedMeanwhile) {
+    struct Counter : SkinUI::INotifyUI {
+        void Notify(SkinUI::TNotifyUI& msg) override { count += msg.sType == L"later"; }
+        int count = 0;
+    } removed, kept;
+    window.m_PaintManager.AddNotifier(&removed);
+    window.m_PaintManager.AddNotifier(&kept);
+    window.m_PaintManager.SendNotify(window.Find(L"btnGo"), L"later", 0, 0, true);
+    window.m_PaintManager.RemoveNotifier(&removed);
+    ::PostMessageW(window.GetHWND(), WM_NULL, 0, 0);
+    PumpPending();
+    window.m_PaintManager.RemoveNotifier(&kept);
+    EXPECT_EQ(1, kept.count);
+    EXPECT_EQ(0, removed.count);
+    EXPECT_EQ(1, window.Count(L"later", L"btnGo"));
+}
+
+TEST_F(WindowInput, TheWindowDCIsGivenBackWhileTheWindowStillExists) {
+    ASSERT_NE(nullptr, window.m_PaintManager.GetPaintDC());
+    ::DestroyWindow(window.GetHWND());
+    EXPECT_EQ(nullptr, window.m_PaintManager.GetPaintDC());
+}
+
 TEST_F(WindowInput, NotificationsOfAnotherWindowsControlAreIgnored) {
     MarkupWindow other(kPanel, L"KvUiTestWindow2");
     ASSERT_NE(nullptr, other.Open());
