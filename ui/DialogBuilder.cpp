@@ -29,7 +29,11 @@ const SIZE_T kMaxIncludeSource = 499;
 // recursing without end or looping for hours.
 const size_t kMaxNesting = 200;  // the parser's bound for one document
 const int kMaxIncludeCount = 1000;
-const int kMaxIncludesPerBuild = 10000;
+// Includes multiply: a few kilobytes of layouts including each other a
+// thousand times over would make millions of controls. One build includes
+// at most this many layouts and this many elements in all.
+const int kMaxIncludesPerBuild = 1000;
+const ULONG kMaxIncludedElements = 20000;
 
 bool Is(LPCWSTR a, LPCWSTR b) { return wcscmp(a, b) == 0; }
 
@@ -189,12 +193,18 @@ CControlUI* CDialogBuilder::Create(LPCWSTR layout, LPCWSTR type, IDialogBuilderC
     std::wstring key = SourceKey(layout, type);
     if (!key.empty()) chain.open.push_back(key);
     m_pCallback = callback;
-    return CreateIncluded(chain, layout, type, manager, parent);
+    if (!LoadLayout(layout, type)) return nullptr;
+    m_pChain = &chain;
+    CControlUI* first = Create(callback, manager, parent);
+    m_pChain = nullptr;
+    return first;
 }
 
 CControlUI* CDialogBuilder::CreateIncluded(IncludeChain& chain, LPCWSTR layout, LPCWSTR type,
                                            CPaintManagerUI* manager, CControlUI* parent) {
     if (!LoadLayout(layout, type)) return nullptr;
+    chain.elements += m_xml.GetElementCount();
+    if (chain.elements > kMaxIncludedElements) return nullptr;
     m_pChain = &chain;
     CControlUI* first = Create(m_pCallback, manager, parent);
     m_pChain = nullptr;
@@ -254,7 +264,8 @@ bool CDialogBuilder::ParseInclude(CMarkupNode& node, CControlUI* parentControl, 
     if (std::find(chain.open.begin(), chain.open.end(), key) != chain.open.end()) return true;
     chain.open.push_back(key);
     ++chain.depth;
-    for (int i = 0; i < count && chain.built < kMaxIncludesPerBuild; ++i, ++chain.built) {
+    for (int i = 0; i < count && chain.built < kMaxIncludesPerBuild && chain.elements <= kMaxIncludedElements;
+         ++i, ++chain.built) {
         CDialogBuilder builder;
         builder.m_pCallback = m_pCallback;
         CControlUI* control = builder.CreateIncluded(chain, layout, m_pstrtype, manager, parentControl);

@@ -308,6 +308,13 @@ protected:
         return deepest + 1;
     }
 
+    static int Count(CControlUI* control) {
+        auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"));
+        int n = 1;
+        for (int i = 0; container && i < container->GetCount(); ++i) n += Count(container->GetItemAt(i));
+        return n;
+    }
+
     std::wstring folder_;
 };
 
@@ -351,6 +358,18 @@ TEST_F(IncludeLimits, AChainOfIncludesStopsAtTheNestingBound) {
     EXPECT_NE(nullptr, built->Find(L"d40")) << "includes well within the bound are built";
     EXPECT_EQ(nullptr, built->Find(L"d249"));
     EXPECT_LE(Depth(built->root), 200);
+}
+
+TEST_F(IncludeLimits, IncludesOfIncludesStopAtAThousandInAll) {
+    // Four thousand controls from three small files; with "count" at its
+    // bound on every level they would be a million.
+    Write(L"a.xml", Layout("a", "<Include source=\"b.xml\" count=\"1000\"/>"));
+    Write(L"b.xml", Layout("b", "<Include source=\"c.xml\" count=\"3\"/>"));
+    Write(L"c.xml", "<Window><Label/></Window>");
+    auto built = skintest::Build(L"a.xml");
+    ASSERT_NE(nullptr, built->root);
+    EXPECT_LE(Count(built->root), 1 + 1000 + 1000);
+    EXPECT_GE(Count(built->root), 1000) << "includes up to the bound are built";
 }
 
 TEST_F(IncludeLimits, CountIsCappedAtAThousand) {
