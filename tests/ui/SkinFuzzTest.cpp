@@ -174,8 +174,13 @@ std::vector<size_t> DirectoryEntries(const std::string& zip) {
     return at;
 }
 
+// Writes only within the package, which an earlier lie may have cut short.
+void Put8(std::string& zip, size_t at, uint32_t v) {
+    if (at < zip.size()) zip[at] = static_cast<char>(v & 0xFF);
+}
+
 void Put32(std::string& zip, size_t at, uint32_t v) {
-    for (int i = 0; i < 4 && at + i < zip.size(); ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) Put8(zip, at + i, v >> (8 * i));
 }
 
 std::string Lie(Random& r, std::string zip) {
@@ -188,8 +193,8 @@ std::string Lie(Random& r, std::string zip) {
         case 0: Put32(zip, entry + 20, value); break;  // compressed size
         case 1: Put32(zip, entry + 24, value); break;  // uncompressed size
         case 2: Put32(zip, entry + 42, value); break;  // local header offset
-        case 3: zip[entry + 10] = static_cast<char>(r.Below(256)); break;  // method
-        case 4: zip[entry + 28] = static_cast<char>(r.Below(256)); break;  // name length
+        case 3: Put8(zip, entry + 10, r.Below(256)); break;  // method
+        case 4: Put8(zip, entry + 28, r.Below(256)); break;  // name length
         default: zip = zip.substr(0, r.Below(static_cast<int>(zip.size()))); break;
         }
     }
