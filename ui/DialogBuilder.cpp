@@ -45,6 +45,8 @@ std::wstring SourceKey(LPCWSTR layout, LPCWSTR type) {
     std::wstring key;
     if (IS_INTRESOURCE(layout)) {
         key = L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(layout));
+    } else if (type && *type && IsDecimal(layout)) {
+        key = L"#" + std::to_wstring(_wtoi(layout));  // the resource LoadLayout reads
     } else if (layout[0] == L'<') {
         return key;  // markup text names no file
     } else {
