@@ -426,7 +426,9 @@ TEST_F(MainWindowTest, AFailedNavigationShowsTheDefaultPictureUntilAPageComplete
     Drain();
     UpdateWindow(hwnd());
     EXPECT_FALSE(browser->IsVisible());
-    if (HWND page = browser->GetBrowserWindow()) EXPECT_FALSE(IsWindowVisible(page));
+    if (HWND page = browser->GetBrowserWindow()) {
+        EXPECT_FALSE(IsWindowVisible(page));
+    }
     EXPECT_LT(PanelDistanceFromDefaultPicture(hwnd(), panel), 12.0) << "the panel shows the default picture";
 
     dialog_->WebHandler()->DocumentComplete(nullptr, arg);
