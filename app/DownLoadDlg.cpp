@@ -175,7 +175,7 @@ void CDownLoadDlg::BindControls() {
     openPathButton_ = Find<CButtonUI>(pm, L"btnOpenPath");
     browser_ = Find<CWebBrowserUI>(pm, L"actBrowser");
     slides_.Bind(m_hWnd, browser_);
-    if (progress_) progress_->SetFixedHeight(progress_->GetMaxHeight());
+    if (progress_) progress_->SetFixedHeight(pm.Unscale(progress_->GetMaxHeight()));  // sizes are set in layout units
 }
 
 void CDownLoadDlg::RegisterJobs() {
