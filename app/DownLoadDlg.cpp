@@ -180,6 +180,7 @@ void CDownLoadDlg::BindControls() {
     pathBox_ = Find<CEditUI>(pm, L"txtPath");
     openPathButton_ = Find<CButtonUI>(pm, L"btnOpenPath");
     browser_ = Find<CWebBrowserUI>(pm, L"actBrowser");
+    slides_.Bind(m_hWnd, browser_);
     if (progress_) progress_->SetFixedHeight(pm.Unscale(progress_->GetMaxHeight()));  // sizes are set in layout units
 }
 
@@ -289,15 +290,14 @@ bool CDownLoadDlg::EnsureAddress() {
 void CDownLoadDlg::InitSlides() {
     if (!browser_) return;
     if (!webHandler_) {
-        webHandler_ = std::make_unique<CDownLoadWebHandler>(browser_->GetDispatch());
+        webHandler_ = std::make_unique<CDownLoadWebHandler>(browser_->GetDispatch(), browser_);
         browser_->SetWebBrowserEventHandler(webHandler_.get());
         browser_->DoCreateControl();
     }
     if (connected_) {
-        browser_->SetVisible(true);
-        browser_->Navigate2((ServiceBaseUrl() + L"/qx/slides/").c_str());
+        slides_.Navigate(ServiceBaseUrl() + L"/qx/slides/", tick_());
     } else {
-        browser_->SetVisible(false);
+        slides_.ShowPicture();
     }
 }
 
@@ -319,6 +319,16 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_REFRESH_SLIDES:
         if (browser_) browser_->Refresh();
+        return 0;
+    case WM_SLIDES_LOADED:
+        if (wParam)
+            slides_.OnPageComplete();
+        else
+            slides_.OnNavigateError();
+        return 0;
+    case WM_TIMER:
+        if (wParam != CSlidesPanel::kTimerId) break;
+        slides_.OnTimer(tick_());
         return 0;
     case WM_TASK_BLOCKS_DONE:
         OnAllBlocksDone(lParam);
