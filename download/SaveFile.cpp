@@ -20,9 +20,9 @@ CSaveFile& CSaveFile::Instance() {
     return *saveFile;
 }
 
-bool CSaveFile::SetLength(HANDLE file, uint32_t size) {
+bool CSaveFile::SetLength(HANDLE file, uint64_t size) {
     LARGE_INTEGER to;
-    to.QuadPart = size;
+    to.QuadPart = static_cast<LONGLONG>(size);
     return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) && SetEndOfFile(file);
 }
 
@@ -43,7 +43,7 @@ bool CSaveFile::StartMappingFile(SaveFileInfo& info) {
     return false;
 }
 
-bool CSaveFile::OpenFile(const std::wstring& key, uint32_t size) {
+bool CSaveFile::OpenFile(const std::wstring& key, uint64_t size) {
     CLock lock(lock_);
     SaveFileInfo& info = files_[key];
     info.tempPath = key + L".temp";
@@ -54,14 +54,14 @@ bool CSaveFile::OpenFile(const std::wstring& key, uint32_t size) {
     return StartMappingFile(info);
 }
 
-uint32_t CSaveFile::WriteAt(const std::wstring& key, const void* bytes, uint32_t offset,
+uint32_t CSaveFile::WriteAt(const std::wstring& key, const void* bytes, uint64_t offset,
                             uint32_t length) {
     CLock lock(lock_);
     auto it = files_.find(key);
     if (it == files_.end() || !it->second.file.valid() || length == 0) return 0;
     HANDLE file = it->second.file.get();
     LARGE_INTEGER to;
-    to.QuadPart = offset;
+    to.QuadPart = static_cast<LONGLONG>(offset);
     if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) return 0;
     const char* next = static_cast<const char*>(bytes);
     for (uint32_t left = length; left > 0;) {

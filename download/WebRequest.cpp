@@ -19,7 +19,7 @@ namespace {
 constexpr wchar_t kUserAgent[] = L"Microsoft Internet Explorer";
 constexpr wchar_t kHeaderFormat[] =
     L"Accept:*/*\r\nPragma:no-cache\r\nCache-Control:no-cache\r\nConnection:Keep-Alive\r\n"
-    L"Range:bytes=%lu-%lu\r\n";
+    L"Range:bytes=%llu-%llu\r\n";
 constexpr DWORD kReceiveTimeoutMs = 2000;
 constexpr DWORD kStatusPartial = 206;
 constexpr uint32_t kUnlimitedReadSize = 524288;
@@ -75,7 +75,7 @@ bool QueryStatus(HINTERNET request, DWORD& status) {
 
 // A 206 must carry the bytes that were asked for: a range starting anywhere
 // else would land at the wrong offset of the file.
-bool RangeStartsAt(HINTERNET request, uint32_t start) {
+bool RangeStartsAt(HINTERNET request, uint64_t start) {
     wchar_t text[128] = {};
     DWORD size = sizeof(text);
     if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_RANGE, text, &size, nullptr)) {
@@ -168,8 +168,8 @@ CInternetHandle CWebRequest::OpenRangeRequest(const SegmentInfo& segment) {
         }
     }
     wchar_t headers[256];
-    swprintf(headers, 256, kHeaderFormat, static_cast<unsigned long>(segment.start),
-             static_cast<unsigned long>(segment.end));
+    swprintf(headers, 256, kHeaderFormat, static_cast<unsigned long long>(segment.start),
+             static_cast<unsigned long long>(segment.end));
 
     CInternetHandle request;
     if (connection) {
@@ -225,7 +225,7 @@ void CWebRequest::ReadLimited(HINTERNET request, const SegmentInfo& segment) {
     uint32_t capacity = 0;
     uint32_t received = 0;
     if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &buffer, &capacity)) {
-        uint32_t readSize = (segment.end - segment.start) / 4096;
+        uint32_t readSize = static_cast<uint32_t>((segment.end - segment.start) / 4096);
         if (readSize == 0) readSize = 1;
         for (;;) {
             const uint32_t size = capacity - received < readSize ? capacity - received : readSize;
@@ -275,7 +275,7 @@ void CWebRequest::FinishSegment(const SegmentInfo& segment, const char* buffer, 
     // could only fail again, and would keep the workers from other files.
 }
 
-uint32_t CWebRequest::ProbeSize(const std::wstring& url) {
+uint64_t CWebRequest::ProbeSize(const std::wstring& url) {
     CrackedUrl parts;
     if (!CrackUrl(url, parts)) return 0;
     CInternetHandle internet = OpenInternet();
@@ -293,7 +293,7 @@ uint32_t CWebRequest::ProbeSize(const std::wstring& url) {
     wchar_t length[64] = {};
     DWORD size = sizeof(length);
     if (!HttpQueryInfoW(request.get(), HTTP_QUERY_CONTENT_LENGTH, length, &size, nullptr)) return 0;
-    return static_cast<uint32_t>(strtoul(WideToAnsi(length).c_str(), nullptr, 10));
+    return strtoull(WideToAnsi(length).c_str(), nullptr, 10);
 }
 
 void CWebRequest::Pause() {

@@ -29,7 +29,7 @@ public:
     // queue, the segment table and the output file.
     void Request(const SegmentInfo* segment);
     // The size a server announces for a URL; 0 when it cannot be learnt.
-    uint32_t ProbeSize(const std::wstring& url);
+    uint64_t ProbeSize(const std::wstring& url);
     // Closes the task's connection once its file is verified.
     void CloseConnection(const std::wstring& key);
     bool HasConnection(const std::wstring& key);
