@@ -56,6 +56,15 @@ bool CSaveFile::OpenFile(const std::wstring& key, uint64_t size) {
 
 uint32_t CSaveFile::WriteAt(const std::wstring& key, const void* bytes, uint64_t offset,
                             uint32_t length) {
+    const uint32_t written = WriteLocked(key, bytes, offset, length);
+    // After the write: a digest pass that read these bytes before it is
+    // thrown away, one that starts later reads them as they now are.
+    if (written > 0) CVerifyQueue::Instance().Rewritten(key, offset);
+    return written;
+}
+
+uint32_t CSaveFile::WriteLocked(const std::wstring& key, const void* bytes, uint64_t offset,
+                                uint32_t length) {
     CLock lock(lock_);
     auto it = files_.find(key);
     if (it == files_.end() || !it->second.file.valid() || length == 0) return 0;
@@ -72,6 +81,20 @@ uint32_t CSaveFile::WriteAt(const std::wstring& key, const void* bytes, uint64_t
         left -= piece;
     }
     return length;
+}
+
+uint32_t CSaveFile::ReadAt(const std::wstring& key, void* bytes, uint64_t offset, uint32_t length) {
+    CLock lock(lock_);
+    auto it = files_.find(key);
+    if (it == files_.end() || !it->second.file.valid() || length == 0) return 0;
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD got = 0;
+    if (!SetFilePointerEx(it->second.file.get(), to, nullptr, FILE_BEGIN) ||
+        !ReadFile(it->second.file.get(), bytes, length, &got, nullptr)) {
+        return 0;
+    }
+    return got;
 }
 
 void CSaveFile::FinishFile(const std::wstring& key) {

@@ -23,7 +23,13 @@ public:
     // temporary file and gives it the task's size.
     bool OpenFile(const std::wstring& key, uint64_t size);
     // The length when every byte was written at the offset, 0 otherwise.
+    // Bytes written again below what the digest check may have hashed ahead
+    // make it start that file's hash again.
     uint32_t WriteAt(const std::wstring& key, const void* bytes, uint64_t offset, uint32_t length);
+    // Reads written bytes back for the digest check (this process holds the
+    // file without read sharing). The length read; 0 when the file is not
+    // open here or nothing could be read.
+    uint32_t ReadAt(const std::wstring& key, void* bytes, uint64_t offset, uint32_t length);
     // Closes and forgets the file, renames it to its final path and queues
     // that path for the digest check.
     void FinishFile(const std::wstring& key);
@@ -35,6 +41,7 @@ public:
 private:
     static bool StartMappingFile(SaveFileInfo& info);
     static bool SetLength(HANDLE file, uint64_t size);
+    uint32_t WriteLocked(const std::wstring& key, const void* bytes, uint64_t offset, uint32_t length);
 
     CCriticalSection lock_;
     std::map<std::wstring, SaveFileInfo> files_;
