@@ -29,8 +29,11 @@ bool CSaveFile::SetLength(HANDLE file, uint64_t size) {
 bool CSaveFile::StartMappingFile(SaveFileInfo& info) {
     for (int attempt = 0; attempt < kOpenAttempts && !info.file.valid(); ++attempt) {
         if (attempt > 0) Sleep(kOpenRetryMs);
+        // Read sharing: the digest check reads complete segments back while
+        // the rest is still being written.
         info.file = CHandle(CreateFileW(info.tempPath.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr));
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0,
+                                        nullptr));
     }
     if (info.file.valid() && SetLength(info.file.get(), info.size)) return true;
 
@@ -81,20 +84,6 @@ uint32_t CSaveFile::WriteLocked(const std::wstring& key, const void* bytes, uint
         left -= piece;
     }
     return length;
-}
-
-uint32_t CSaveFile::ReadAt(const std::wstring& key, void* bytes, uint64_t offset, uint32_t length) {
-    CLock lock(lock_);
-    auto it = files_.find(key);
-    if (it == files_.end() || !it->second.file.valid() || length == 0) return 0;
-    LARGE_INTEGER to;
-    to.QuadPart = static_cast<LONGLONG>(offset);
-    DWORD got = 0;
-    if (!SetFilePointerEx(it->second.file.get(), to, nullptr, FILE_BEGIN) ||
-        !ReadFile(it->second.file.get(), bytes, length, &got, nullptr)) {
-        return 0;
-    }
-    return got;
 }
 
 void CSaveFile::FinishFile(const std::wstring& key) {

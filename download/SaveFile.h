@@ -26,10 +26,6 @@ public:
     // Bytes written again below what the digest check may have hashed ahead
     // make it start that file's hash again.
     uint32_t WriteAt(const std::wstring& key, const void* bytes, uint64_t offset, uint32_t length);
-    // Reads written bytes back for the digest check (this process holds the
-    // file without read sharing). The length read; 0 when the file is not
-    // open here or nothing could be read.
-    uint32_t ReadAt(const std::wstring& key, void* bytes, uint64_t offset, uint32_t length);
     // Closes and forgets the file, renames it to its final path and queues
     // that path for the digest check.
     void FinishFile(const std::wstring& key);

@@ -10,7 +10,6 @@
 #include "base/Log.h"
 #include "base/TextConv.h"
 #include "download/EngineLinks.h"
-#include "download/SaveFile.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
 
@@ -24,6 +23,15 @@ bool SeekTo(HANDLE file, uint64_t offset) {
     LARGE_INTEGER to;
     to.QuadPart = static_cast<LONGLONG>(offset);
     return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != FALSE;
+}
+
+// A handle of our own, beside the workers' writing one: reading through
+// theirs would queue behind every segment's write. Sharing delete lets the
+// finished file be renamed while a pass still reads it.
+CHandle OpenForReading(const std::wstring& path) {
+    return CHandle(CreateFileW(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 }  // namespace
 
@@ -136,7 +144,7 @@ void CVerifyQueue::Loop() {
 }
 
 // Hashes up to kMostAheadPerStep of one file's complete prefix, read back
-// through the output file. The lock is not held while reading: a pass that
+// from its ".temp" file. The lock is not held while reading: a pass that
 // meets a new generation afterwards is thrown away. False when no file has
 // anything to hash.
 bool CVerifyQueue::HashAheadStep() {
@@ -151,14 +159,13 @@ bool CVerifyQueue::HashAheadStep() {
         work = it->second;
     }
     const uint64_t until = std::min(work.complete, work.hashed + kMostAheadPerStep);
-    bool readable = true;
-    while (work.hashed < until) {
-        const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kReadSize, until - work.hashed));
-        const uint32_t got = CSaveFile::Instance().ReadAt(key, buffer_.data(), work.hashed, want);
-        if (got == 0) {
-            readable = false;
-            break;
-        }
+    CHandle file = OpenForReading(key + L".temp");
+    bool readable = file.valid() && SeekTo(file.get(), work.hashed);
+    while (readable && work.hashed < until) {
+        const DWORD want = static_cast<DWORD>(std::min<uint64_t>(kReadSize, until - work.hashed));
+        DWORD got = 0;
+        readable = ReadFile(file.get(), buffer_.data(), want, &got, nullptr) && got > 0;
+        if (!readable) break;
         work.context.Update(buffer_.data(), got);
         work.hashed += got;
     }
@@ -166,8 +173,8 @@ bool CVerifyQueue::HashAheadStep() {
     auto it = partial_.find(key);
     if (it == partial_.end() || it->second.generation != work.generation) return true;
     if (!readable) {
-        // The file is closed here (finished, or the engine shut down): the
-        // verdict hashes the rest from the final file.
+        // Renamed to its final path, or gone: the verdict, if one comes,
+        // hashes the rest from the final file.
         it->second.complete = it->second.hashed;
         return true;
     }
@@ -197,8 +204,7 @@ std::string CVerifyQueue::FinalDigest(const std::wstring& path) {
         partial_.erase(it);  // the next fetch of this file starts a new one
     }
     if (work.hashed == 0) return FileDigest(path);
-    CHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    CHandle file = OpenForReading(path);
     if (!file.valid() || !SeekTo(file.get(), work.hashed)) return FileDigest(path);
     for (;;) {
         DWORD got = 0;
