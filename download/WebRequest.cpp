@@ -101,10 +101,11 @@ CWebRequest& CWebRequest::Instance() {
 
 void CWebRequest::Request(const SegmentInfo* segment) {
     if (!segment || exiting_.load()) return;
-    if (!EnsureConnection(segment->key)) {
+    if (!AcquireConnection(segment->key)) {
         CThreadPool::Instance().PushFront(*segment);
         return;
     }
+    const ConnectionUse use(*this, segment->key);  // released after the request handle below
     const int32_t limit = CurrentLimitKBps();
     try {
         CInternetHandle request = OpenRangeRequest(*segment);
@@ -125,9 +126,14 @@ void CWebRequest::Request(const SegmentInfo* segment) {
     }
 }
 
-bool CWebRequest::EnsureConnection(const std::wstring& key) {
+bool CWebRequest::AcquireConnection(const std::wstring& key) {
     CLock lock(lock_);
-    if (connections_.count(key)) return true;
+    auto found = connections_.find(key);
+    if (found != connections_.end()) {
+        found->second.closeWhenIdle = false;  // fetched again after all
+        ++found->second.users;
+        return true;
+    }
     CrackedUrl url;
     if (!CrackUrl(CDownLoadConfig::Instance().TaskFor(key).url, url)) return false;
     ConnectionInfo info;
@@ -138,22 +144,33 @@ bool CWebRequest::EnsureConnection(const std::wstring& key) {
                                                        INTERNET_SERVICE_HTTP, 0, 0));
     if (!info.connection) return false;
     info.urlPath = url.path;
+    info.users = 1;
     connections_.emplace(key, std::move(info));
     return true;
+}
+
+void CWebRequest::ReleaseConnection(const std::wstring& key) {
+    CLock lock(lock_);
+    auto it = connections_.find(key);
+    if (it == connections_.end()) return;
+    if (--it->second.users <= 0 && it->second.closeWhenIdle) connections_.erase(it);
 }
 
 void CWebRequest::CloseConnection(const std::wstring& key) {
     CLock lock(lock_);
     auto it = connections_.find(key);
     if (it == connections_.end()) return;
-    it->second.connection.Close();
-    it->second.internet.Close();
-    connections_.erase(it);
+    if (it->second.users > 0) {
+        it->second.closeWhenIdle = true;
+        return;
+    }
+    connections_.erase(it);  // the request handles are gone; the owners close connection, then internet
 }
 
 bool CWebRequest::HasConnection(const std::wstring& key) {
     CLock lock(lock_);
-    return connections_.count(key) != 0;
+    auto it = connections_.find(key);
+    return it != connections_.end() && !it->second.closeWhenIdle;
 }
 
 CInternetHandle CWebRequest::OpenRangeRequest(const SegmentInfo& segment) {
