@@ -174,7 +174,7 @@ void CDownLoadDlg::BindControls() {
     pathBox_ = Find<CEditUI>(pm, L"txtPath");
     openPathButton_ = Find<CButtonUI>(pm, L"btnOpenPath");
     browser_ = Find<CWebBrowserUI>(pm, L"actBrowser");
-    if (progress_) progress_->SetFixedHeight(progress_->GetMaxHeight());
+    if (progress_) progress_->SetFixedHeight(pm.Unscale(progress_->GetMaxHeight()));  // sizes are set in layout units
 }
 
 void CDownLoadDlg::RegisterJobs() {

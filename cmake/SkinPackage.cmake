@@ -12,5 +12,5 @@ add_custom_target(kv_skin_package DEPENDS ${KV_SKIN_ZIP})
 
 set(KV_RESOURCE_SCRIPT ${CMAKE_SOURCE_DIR}/app/KVGameDownloader.rc)
 set_source_files_properties(${KV_RESOURCE_SCRIPT} PROPERTIES
-  OBJECT_DEPENDS "${KV_SKIN_ZIP};${CMAKE_SOURCE_DIR}/app/res/kvgame.ico;${CMAKE_SOURCE_DIR}/app/res/kvgame_small.ico")
+  OBJECT_DEPENDS "${KV_SKIN_ZIP};${CMAKE_SOURCE_DIR}/app/KVGameDownloader.manifest;${CMAKE_SOURCE_DIR}/app/res/kvgame.ico;${CMAKE_SOURCE_DIR}/app/res/kvgame_small.ico")
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR} -I${CMAKE_SOURCE_DIR}/app")

@@ -1,5 +1,7 @@
 # Sourced by the scripts: the project's Wine environment.
-#   kv_wine_env BUILD_DIR   exports WINEPREFIX (BUILD_DIR/wine/prefix) and the rest
+#   kv_wine_env BUILD_DIR   exports WINEPREFIX (BUILD_DIR/wine/prefix) and the rest;
+#                           with KV_WINE_DPI=N a prefix and session of their own
+#                           (BUILD_DIR/wine-dpiN) whose screens have N DPI
 #   kv_wine_prefix_ensure   creates and hardens the prefix on first use
 #   kv_wine_session_start   Xvfb (unless KV_USE_DISPLAY=1), wineserver -p, game service
 #   kv_wine_session_stop    stops what the session started
@@ -28,7 +30,7 @@ kv_wine_loader() {
 }
 
 kv_wine_env() {
-  KV_WINE_DIR="$1/wine"
+  KV_WINE_DIR="$1/wine${KV_WINE_DPI:+-dpi$KV_WINE_DPI}"
   export WINEPREFIX="$KV_WINE_DIR/prefix"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -68,6 +70,12 @@ kv_wine_prefix_ensure() {
     wineserver -w
     kv_wine_harden
     echo "$kind" >"$WINEPREFIX/.kv-ready"
+  fi
+  # Wine reads the screen's DPI from the prefix when its server starts.
+  if [ -n "${KV_WINE_DPI:-}" ] && [ "$(cat "$WINEPREFIX/.kv-dpi" 2>/dev/null)" != "$KV_WINE_DPI" ]; then
+    kv_wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$KV_WINE_DPI" /f >/dev/null 2>&1
+    wineserver -w
+    echo "$KV_WINE_DPI" >"$WINEPREFIX/.kv-dpi"
   fi
   kv_wine_harden
   mkdir -p "$KV_TEST_DIR/catalog" "$WINEPREFIX/drive_c/kvbin"

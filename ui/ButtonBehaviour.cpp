@@ -133,7 +133,7 @@ void CButtonUI::PaintText(HDC hDC) {
     if (m_dwTextColor == 0) m_dwTextColor = m_pManager->GetDefaultFontColor();
     if (m_dwDisabledTextColor == 0) m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
     if (m_sText.empty()) return;
-    RECT rc = DeflatedRect(m_rcItem, m_rcTextPadding);
+    RECT rc = DeflatedRect(m_rcItem, GetTextPadding());
     DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
     if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor != 0)
         color = m_dwPushedTextColor;
@@ -226,7 +226,7 @@ void COptionUI::PaintText(HDC hDC) {
     DWORD color = IsEnabled() ? (m_dwSelectedTextColor != 0 ? m_dwSelectedTextColor : m_dwTextColor)
                               : m_dwDisabledTextColor;
     color = GetAdjustColor(color);
-    RECT rc = DeflatedRect(m_rcItem, m_rcTextPadding);
+    RECT rc = DeflatedRect(m_rcItem, GetTextPadding());
     if (m_bShowHtml) {
         int links = 0;
         CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText.c_str(), color, nullptr, nullptr, links,

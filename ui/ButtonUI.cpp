@@ -58,8 +58,8 @@ void CButtonUI::SetPushedTextColor(DWORD color) { m_dwPushedTextColor = color; }
 void CButtonUI::SetFocusedTextColor(DWORD color) { m_dwFocusedTextColor = color; }
 
 SIZE CButtonUI::EstimateSize(SIZE) {
-    if (m_cxyFixed.cy == 0) return {m_cxyFixed.cx, FontCellHeight() + 8};
-    return m_cxyFixed;
+    if (m_cxyFixed.cy == 0) return {Scaled(m_cxyFixed.cx), FontCellHeight() + Scaled(8)};
+    return Scaled(m_cxyFixed);
 }
 
 void CButtonUI::SetAttribute(LPCWSTR name, LPCWSTR value) {

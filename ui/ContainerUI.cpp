@@ -95,14 +95,14 @@ void CContainerUI::RemoveAll() {
     NeedUpdate();
 }
 
-RECT CContainerUI::GetInset() const { return m_rcInset; }
+RECT CContainerUI::GetInset() const { return Scaled(m_rcInset); }
 
 void CContainerUI::SetInset(RECT rc) {
     m_rcInset = rc;
     NeedUpdate();
 }
 
-int CContainerUI::GetChildPadding() const { return m_iChildPadding; }
+int CContainerUI::GetChildPadding() const { return Scaled(m_iChildPadding); }
 
 void CContainerUI::SetChildPadding(int padding) {
     m_iChildPadding = padding;
@@ -156,8 +156,9 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT fl
 void CContainerUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
     if (m_items.empty()) return;
-    RECT inner = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
-                  m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+    const RECT inset = GetInset();
+    RECT inner = {m_rcItem.left + inset.left, m_rcItem.top + inset.top, m_rcItem.right - inset.right,
+                  m_rcItem.bottom - inset.bottom};
     for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
         CControlUI* child = m_items[i];
         if (!child->IsVisible()) continue;
@@ -172,24 +173,7 @@ void CContainerUI::SetFloatPos(int index) {
     CControlUI* child = GetItemAt(index);
     if (!child || !child->IsVisible() || !child->IsFloat()) return;
 
-    SIZE xy = child->GetFixedXY();
-    int width = child->GetFixedWidth();
-    int height = child->GetFixedHeight();
-    RECT rc;
-    if (xy.cx >= 0) {
-        rc.left = m_rcItem.left + xy.cx;
-        rc.right = rc.left + width;
-    } else {
-        rc.right = m_rcItem.right + xy.cx;
-        rc.left = rc.right - width;
-    }
-    if (xy.cy >= 0) {
-        rc.top = m_rcItem.top + xy.cy;
-        rc.bottom = rc.top + height;
-    } else {
-        rc.bottom = m_rcItem.bottom + xy.cy;
-        rc.top = rc.bottom - height;
-    }
+    RECT rc = child->GetFloatRect(m_rcItem);
     if (child->IsRelativePos()) {
         SIZE now = {m_rcItem.right - m_rcItem.left, m_rcItem.bottom - m_rcItem.top};
         SIZE created = child->GetRelativeParentSize();

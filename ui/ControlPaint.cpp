@@ -51,10 +51,11 @@ void CControlUI::SetFocus() {
 
 void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint) {
     if (!::IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem)) return;
-    if (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0) {
+    const SIZE corner = GetBorderRound();
+    if (corner.cx > 0 || corner.cy > 0) {
         ClipGuard clip(hDC);
         RegionHandle round(::CreateRoundRectRgn(m_rcItem.left, m_rcItem.top, m_rcItem.right + 1,
-                                                m_rcItem.bottom + 1, m_cxyBorderRound.cx, m_cxyBorderRound.cy));
+                                                m_rcItem.bottom + 1, corner.cx, corner.cy));
         ::ExtSelectClipRgn(hDC, round.Get(), RGN_AND);
         PaintBkColor(hDC);
         PaintBkImage(hDC);
@@ -106,18 +107,19 @@ void CControlUI::PaintBorder(HDC hDC) {
     if (m_dwBorderColor == 0 && m_dwFocusBorderColor == 0) return;
     DWORD border = GetAdjustColor(m_dwBorderColor), focus = GetAdjustColor(m_dwFocusBorderColor);
     bool focused = IsFocused() && m_dwFocusBorderColor != 0;
-    if (m_nBorderSize > 0 && (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0)) {
-        CRenderEngine::DrawRoundRect(hDC, m_rcItem, m_cxyBorderRound.cx, m_cxyBorderRound.cy, m_nBorderSize,
-                                     focused ? focus : border);
+    const int size = GetBorderSize();
+    const SIZE corner = GetBorderRound();
+    if (size > 0 && (corner.cx > 0 || corner.cy > 0)) {
+        CRenderEngine::DrawRoundRect(hDC, m_rcItem, corner.cx, corner.cy, size, focused ? focus : border);
         return;
     }
-    if (focused && m_nBorderSize > 0) {
-        CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, focus);
+    if (focused && size > 0) {
+        CRenderEngine::DrawRect(hDC, m_rcItem, size, focus);
         return;
     }
-    const RECT& sides = m_rcBorderSize;
+    const RECT sides = GetBorderRect();
     if (sides.left <= 0 && sides.top <= 0 && sides.right <= 0 && sides.bottom <= 0) {
-        if (m_nBorderSize > 0) CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, border);
+        if (size > 0) CRenderEngine::DrawRect(hDC, m_rcItem, size, border);
         return;
     }
     std::vector<RECT> bands = BorderSides(m_rcItem, sides);
@@ -146,7 +148,7 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint) {
     clip.Narrow(outer);
     CControlUI::DoPaint(hDC, rcPaint);
     if (m_items.empty()) return;
-    RECT inner = DeflatedRect(m_rcItem, m_rcInset);
+    RECT inner = DeflatedRect(m_rcItem, GetInset());
     RECT innerPaint = RectIntersection(rcPaint, inner);
     bool innerMeets = !RectIsEmpty(innerPaint);
     if (innerMeets) clip.Narrow(innerPaint);

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "ui/AttributeValue.h"
+#include "ui/DpiScale.h"
 #include "ui/PaintManagerUI.h"
 
 namespace SkinUI {
@@ -114,6 +115,10 @@ void CControlUI::SetBorderRound(SIZE size) {
     Invalidate();
 }
 
+int CControlUI::Scaled(int value) const { return m_pManager ? m_pManager->Scale(value) : value; }
+SIZE CControlUI::Scaled(SIZE size) const { return m_pManager ? m_pManager->Scale(size) : size; }
+RECT CControlUI::Scaled(const RECT& rc) const { return m_pManager ? m_pManager->Scale(rc) : rc; }
+
 const RECT& CControlUI::GetPos() const { return m_rcItem; }
 
 void CControlUI::SetPos(RECT rc) {
@@ -124,8 +129,10 @@ void CControlUI::SetPos(RECT rc) {
     if (::IsRectEmpty(&invalidateRc)) invalidateRc = rc;
     m_rcItem = rc;
 
-    if (m_bFloat && m_pParent) {
-        // Keep the fixed position in step with where the control now is.
+    if (m_bFloat && m_pParent && (!m_pManager || m_pManager->GetDpi() == CDpiScale::kBaseDpi)) {
+        // Keep the fixed position in step with where the control now is. At
+        // another scale the layout units stay as written: converting pixels
+        // back would let rounding creep into every later layout.
         const RECT& parent = m_pParent->GetPos();
         m_cXY.cx = m_cXY.cx >= 0 ? m_rcItem.left - parent.left : m_rcItem.right - parent.right;
         m_cXY.cy = m_cXY.cy >= 0 ? m_rcItem.top - parent.top : m_rcItem.bottom - parent.bottom;
@@ -151,11 +158,36 @@ void CControlUI::SetPos(RECT rc) {
     m_pManager->Invalidate(invalidateRc);
 }
 
+namespace {
+
+// One axis of a floating control: both edges come from layout units, so
+// neighbours that meet at 96 DPI still meet at any scale.
+void PlaceFloatSpan(int offset, int extent, LONG parentLow, LONG parentHigh, const CDpiScale& scale, LONG& low,
+                    LONG& high) {
+    if (offset >= 0) {
+        low = parentLow + scale.Scale(offset);
+        high = parentLow + scale.Scale(offset + extent);
+    } else {
+        high = parentHigh + scale.Scale(offset);
+        low = parentHigh + scale.Scale(offset - extent);
+    }
+}
+
+}  // namespace
+
+RECT CControlUI::GetFloatRect(const RECT& parent) const {
+    const CDpiScale scale(m_pManager ? m_pManager->GetDpi() : CDpiScale::kBaseDpi);
+    RECT rc;
+    PlaceFloatSpan(m_cXY.cx, m_cxyFixed.cx, parent.left, parent.right, scale, rc.left, rc.right);
+    PlaceFloatSpan(m_cXY.cy, m_cxyFixed.cy, parent.top, parent.bottom, scale, rc.top, rc.bottom);
+    return rc;
+}
+
 int CControlUI::GetWidth() const { return m_rcItem.right - m_rcItem.left; }
 int CControlUI::GetHeight() const { return m_rcItem.bottom - m_rcItem.top; }
 int CControlUI::GetX() const { return m_rcItem.left; }
 int CControlUI::GetY() const { return m_rcItem.top; }
-RECT CControlUI::GetPadding() const { return m_rcPadding; }
+RECT CControlUI::GetPadding() const { return Scaled(m_rcPadding); }
 
 void CControlUI::SetPadding(RECT rc) {
     m_rcPadding = rc;
@@ -165,7 +197,7 @@ void CControlUI::SetPadding(RECT rc) {
         NeedUpdate();
 }
 
-SIZE CControlUI::GetFixedXY() const { return m_cXY; }
+SIZE CControlUI::GetFixedXY() const { return Scaled(m_cXY); }
 
 void CControlUI::SetFixedXY(SIZE xy) {
     m_cXY = xy;
@@ -175,7 +207,7 @@ void CControlUI::SetFixedXY(SIZE xy) {
         NeedUpdate();
 }
 
-int CControlUI::GetFixedWidth() const { return m_cxyFixed.cx; }
+int CControlUI::GetFixedWidth() const { return Scaled(m_cxyFixed.cx); }
 
 void CControlUI::SetFixedWidth(int cx) {
     if (cx < 0) return;
@@ -186,7 +218,7 @@ void CControlUI::SetFixedWidth(int cx) {
         NeedUpdate();
 }
 
-int CControlUI::GetFixedHeight() const { return m_cxyFixed.cy; }
+int CControlUI::GetFixedHeight() const { return Scaled(m_cxyFixed.cy); }
 
 void CControlUI::SetFixedHeight(int cy) {
     if (cy < 0) return;
@@ -197,7 +229,7 @@ void CControlUI::SetFixedHeight(int cy) {
         NeedUpdate();
 }
 
-int CControlUI::GetMinWidth() const { return m_cxyMin.cx; }
+int CControlUI::GetMinWidth() const { return Scaled(m_cxyMin.cx); }
 void CControlUI::SetMinWidth(int cx) {
     if (m_cxyMin.cx == cx || cx < 0) return;
     m_cxyMin.cx = cx;
@@ -206,7 +238,7 @@ void CControlUI::SetMinWidth(int cx) {
     else
         NeedUpdate();
 }
-int CControlUI::GetMaxWidth() const { return m_cxyMax.cx; }
+int CControlUI::GetMaxWidth() const { return Scaled(m_cxyMax.cx); }
 void CControlUI::SetMaxWidth(int cx) {
     if (m_cxyMax.cx == cx || cx < 0) return;
     m_cxyMax.cx = cx;
@@ -215,7 +247,7 @@ void CControlUI::SetMaxWidth(int cx) {
     else
         NeedUpdate();
 }
-int CControlUI::GetMinHeight() const { return m_cxyMin.cy; }
+int CControlUI::GetMinHeight() const { return Scaled(m_cxyMin.cy); }
 void CControlUI::SetMinHeight(int cy) {
     if (m_cxyMin.cy == cy || cy < 0) return;
     m_cxyMin.cy = cy;
@@ -224,7 +256,7 @@ void CControlUI::SetMinHeight(int cy) {
     else
         NeedUpdate();
 }
-int CControlUI::GetMaxHeight() const { return m_cxyMax.cy; }
+int CControlUI::GetMaxHeight() const { return Scaled(m_cxyMax.cy); }
 void CControlUI::SetMaxHeight(int cy) {
     if (m_cxyMax.cy == cy || cy < 0) return;
     m_cxyMax.cy = cy;
@@ -449,6 +481,6 @@ CControlUI* CControlUI::ApplyAttributeList(LPCWSTR list) {
     return this;
 }
 
-SIZE CControlUI::EstimateSize(SIZE) { return m_cxyFixed; }
+SIZE CControlUI::EstimateSize(SIZE) { return Scaled(m_cxyFixed); }
 
 }  // namespace SkinUI

@@ -50,24 +50,25 @@ public:
     void SetFocusBorderColor(DWORD color);
     bool IsColorHSL() const { return m_bColorHSL; }
     void SetColorHSL(bool hsl);
-    int GetBorderSize() const { return m_nBorderSize; }
+    int GetBorderSize() const { return Scaled(m_nBorderSize); }
     void SetBorderSize(int size);
-    RECT GetBorderRect() const { return m_rcBorderSize; }
+    RECT GetBorderRect() const { return Scaled(m_rcBorderSize); }
     void SetBorderSize(RECT rc);
-    int GetLeftBorderSize() const { return m_rcBorderSize.left; }
+    int GetLeftBorderSize() const { return Scaled(m_rcBorderSize.left); }
     void SetLeftBorderSize(int size);
-    int GetTopBorderSize() const { return m_rcBorderSize.top; }
+    int GetTopBorderSize() const { return Scaled(m_rcBorderSize.top); }
     void SetTopBorderSize(int size);
-    int GetRightBorderSize() const { return m_rcBorderSize.right; }
+    int GetRightBorderSize() const { return Scaled(m_rcBorderSize.right); }
     void SetRightBorderSize(int size);
-    int GetBottomBorderSize() const { return m_rcBorderSize.bottom; }
+    int GetBottomBorderSize() const { return Scaled(m_rcBorderSize.bottom); }
     void SetBottomBorderSize(int size);
     int GetBorderStyle() const { return m_nBorderStyle; }
     void SetBorderStyle(int style);
-    SIZE GetBorderRound() const { return m_cxyBorderRound; }
+    SIZE GetBorderRound() const { return Scaled(m_cxyBorderRound); }
     void SetBorderRound(SIZE size);
 
-    // Position and size (layout).
+    // Position and size (layout). Sizes, paddings and borders are stored in
+    // the layout's 96-DPI units and read at the window's scale.
     virtual const RECT& GetPos() const;
     virtual void SetPos(RECT rc);
     virtual int GetWidth() const;
@@ -90,6 +91,10 @@ public:
     virtual void SetMinHeight(int cy);
     virtual int GetMaxHeight() const;
     virtual void SetMaxHeight(int cy);
+    // Where a floating control goes inside its parent's rectangle: its fixed
+    // position and size, from the right or bottom edge where the position is
+    // negative.
+    RECT GetFloatRect(const RECT& parent) const;
     // Relative position of floating controls: percentages of the parent's
     // growth since this control was placed.
     void SetRelativePos(SIZE move, SIZE zoom);
@@ -169,6 +174,11 @@ public:
     std::vector<std::function<bool(CControlUI*)>> OnSize;
 
 protected:
+    // A length, size or inset of the layout at the window's scale.
+    int Scaled(int value) const;
+    SIZE Scaled(SIZE size) const;
+    RECT Scaled(const RECT& rc) const;
+
     CPaintManagerUI* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;
     std::wstring m_sName;

@@ -4,6 +4,17 @@
 
 #include "ui/GdiHandles.h"
 
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#define STBIR_DEFAULT_FILTER_UPSAMPLE STBIR_FILTER_TRIANGLE
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb_image_resize.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 namespace SkinUI {
 
 namespace {
@@ -36,6 +47,40 @@ void Blit(HDC dc, HDC src, const ImagePiece& p, bool alpha, BYTE fade) {
     } else {
         StretchBlt(dc, p.dest.left, p.dest.top, dw, dh, src, p.source.left, p.source.top, sw, sh, SRCCOPY);
     }
+}
+
+// The pixels of an image's 32-bit DIB section (top-down, as every image of
+// the framework is made; not every system keeps the height's sign to tell),
+// or null.
+const DWORD* DibPixels(HBITMAP bitmap, int width, int height) {
+    DIBSECTION dib = {};
+    if (::GetObjectW(bitmap, sizeof(dib), &dib) != sizeof(dib) || !dib.dsBm.bmBits) return nullptr;
+    if (dib.dsBm.bmBitsPixel != 32) return nullptr;
+    if (dib.dsBm.bmWidth != width || dib.dsBm.bmHeight != height) return nullptr;
+    ::GdiFlush();
+    return static_cast<const DWORD*>(dib.dsBm.bmBits);
+}
+
+// AlphaBlend stretches by picking pixels, which turns a scaled picture
+// blocky: the piece is resampled with a smooth filter to its target's size
+// first and then blended one to one. Premultiplied pixels filter correctly
+// channel by channel.
+bool BlitResampled(HDC dc, const DWORD* pixels, int imageWidth, const ImagePiece& p, BYTE fade) {
+    const int dw = p.dest.right - p.dest.left, dh = p.dest.bottom - p.dest.top;
+    const int sw = p.source.right - p.source.left, sh = p.source.bottom - p.source.top;
+    MemoryDC mem(dc);
+    DWORD* bits = nullptr;
+    BitmapHandle scaled(CreateDib32(dc, dw, dh, &bits));
+    if (!mem || !scaled || !bits) return false;
+    const DWORD* from = pixels + static_cast<size_t>(p.source.top) * imageWidth + p.source.left;
+    if (!stbir_resize_uint8_generic(reinterpret_cast<const unsigned char*>(from), sw, sh, imageWidth * 4,
+                                    reinterpret_cast<unsigned char*>(bits), dw, dh, dw * 4, 4,
+                                    STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE,
+                                    STBIR_COLORSPACE_LINEAR, nullptr))
+        return false;
+    SelectGuard select(mem.Get(), scaled.Get());
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, fade, AC_SRC_ALPHA};
+    return AlphaBlend(dc, p.dest.left, p.dest.top, dw, dh, mem.Get(), 0, 0, dw, dh, blend) != FALSE;
 }
 
 }  // namespace
@@ -102,10 +147,22 @@ bool DrawBitmap(HDC dc, const BitmapSource& image, const RECT& dest, const RECT&
     MemoryDC mem(dc);
     if (!mem) return false;
     SelectGuard select(mem.Get(), image.bitmap);
-    int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-    for (const ImagePiece& piece : SliceImage(dest, source, options))
-        if (RectsMeet(piece.dest, paint)) Blit(dc, mem.Get(), piece, image.alpha, fade);
+    // At 96 DPI images are drawn at their size and cut pixel for pixel; a
+    // scaled image is filtered, so that it is smoothed rather than blocky.
+    const bool scaled = options.dpi != 96;
+    POINT oldOrigin = {};
+    int oldMode = SetStretchBltMode(dc, scaled ? HALFTONE : COLORONCOLOR);
+    if (scaled) SetBrushOrgEx(dc, 0, 0, &oldOrigin);
+    const DWORD* pixels = scaled && image.alpha ? DibPixels(image.bitmap, image.width, image.height) : nullptr;
+    for (const ImagePiece& piece : SliceImage(dest, source, options)) {
+        if (!RectsMeet(piece.dest, paint)) continue;
+        const bool stretched = piece.dest.right - piece.dest.left != piece.source.right - piece.source.left ||
+                               piece.dest.bottom - piece.dest.top != piece.source.bottom - piece.source.top;
+        if (pixels && stretched && BlitResampled(dc, pixels, image.width, piece, fade)) continue;
+        Blit(dc, mem.Get(), piece, image.alpha, fade);
+    }
     SetStretchBltMode(dc, oldMode);
+    if (scaled) SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
     return true;
 }
 

@@ -288,7 +288,7 @@ void CEditUI::PaintText(HDC hDC) {
     if (!m_pManager) return;
     if (m_dwTextColor == 0) m_dwTextColor = m_pManager->GetDefaultFontColor();
     if (m_dwDisabledTextColor == 0) m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
-    RECT rc = DeflatedRect(m_rcItem, m_rcTextPadding);
+    RECT rc = DeflatedRect(m_rcItem, GetTextPadding());
     if (m_sText.empty() && !IsFocused()) {
         if (!m_sTipText.empty())
             CRenderEngine::DrawText(hDC, m_pManager, rc, m_sTipText.c_str(), GetAdjustColor(m_dwTipTextColor),

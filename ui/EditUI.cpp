@@ -63,8 +63,8 @@ void CEditUI::SetTipTextStyle(UINT style) {
 }
 
 SIZE CEditUI::EstimateSize(SIZE) {
-    if (m_cxyFixed.cy == 0) return {m_cxyFixed.cx, FontCellHeight() + 6};
-    return m_cxyFixed;
+    if (m_cxyFixed.cy == 0) return {Scaled(m_cxyFixed.cx), FontCellHeight() + Scaled(6)};
+    return Scaled(m_cxyFixed);
 }
 
 void CEditUI::SetAttribute(LPCWSTR name, LPCWSTR value) {

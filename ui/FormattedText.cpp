@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "ui/DpiScale.h"
 #include "ui/DrawPrimitives.h"
 #include "ui/GdiHandles.h"
 
@@ -173,7 +174,8 @@ private:
 }  // namespace
 
 void DrawFormattedText(HDC dc, RECT& rc, const std::wstring& text, DWORD color, const FontLookup& fonts, int font,
-                       UINT style, bool measureOnly) {
+                       UINT style, bool measureOnly, int dpi) {
+    const CDpiScale scale(dpi);
     int saved = SaveDC(dc);
     bool single = (style & DT_SINGLELINE) != 0;
     Layout layout(dc, rc.right - rc.left, (style & DT_WORDBREAK) && !single, fonts);
@@ -182,7 +184,7 @@ void DrawFormattedText(HDC dc, RECT& rc, const std::wstring& text, DWORD color, 
     for (const FormattedRun& run : ParseFormattedText(text)) {
         switch (run.kind) {
         case FormattedRun::Text: layout.AddText(run.text); break;
-        case FormattedRun::MoveRight: layout.MoveRight(run.value); break;
+        case FormattedRun::MoveRight: layout.MoveRight(scale.Scale(run.value)); break;
         case FormattedRun::PushFont:
             fontStack.push_back(run.value);
             layout.SetFont(run.value);

@@ -27,8 +27,9 @@ using FontLookup = std::function<HFONT(int index)>;
 // Draws formatted text into rc with the platform's text style flags (centre,
 // right, vertical-centre, bottom, word-wrap, single-line), starting in font
 // `font`. With `measureOnly` nothing is drawn and rc's right and bottom
-// become the extent the text needs.
+// become the extent the text needs. A `<x N>` moves N pixels at 96 DPI,
+// scaled to `dpi`.
 void DrawFormattedText(HDC dc, RECT& rc, const std::wstring& text, DWORD color, const FontLookup& fonts, int font,
-                       UINT style, bool measureOnly = false);
+                       UINT style, bool measureOnly = false, int dpi = 96);
 
 }  // namespace SkinUI

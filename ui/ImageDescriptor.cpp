@@ -123,4 +123,11 @@ bool CImageDescriptor::ShouldDraw(const RECT& dest, const RECT& rcItem, const RE
     return ::IntersectRect(&overlap, &dest, &rcItem) && ::IntersectRect(&overlap, &dest, &rcPaint);
 }
 
+std::wstring CImageDescriptor::DoubleSizeName(const std::wstring& name) {
+    size_t folder = name.find_last_of(L"\\/");
+    size_t dot = name.rfind(L'.');
+    if (dot == std::wstring::npos || (folder != std::wstring::npos && dot < folder)) return name + L"@2x";
+    return name.substr(0, dot) + L"@2x" + name.substr(dot);
+}
+
 }  // namespace SkinUI

@@ -36,6 +36,9 @@ public:
     static RECT SourceRect(const TImageDrawItem& item, int imageWidth, int imageHeight);
     // Drawn only when the target meets both the control and the painted area.
     static bool ShouldDraw(const RECT& dest, const RECT& rcItem, const RECT& rcPaint);
+    // The name of an image's version drawn at twice its size: "@2x" before
+    // the extension ("btn.png" -> "btn@2x.png").
+    static std::wstring DoubleSizeName(const std::wstring& name);
 };
 
 }  // namespace SkinUI

@@ -16,7 +16,7 @@ void CLabelUI::PaintText(HDC hDC) {
     if (m_dwTextColor == 0) m_dwTextColor = m_pManager->GetDefaultFontColor();
     if (m_dwDisabledTextColor == 0) m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
     if (m_sText.empty()) return;
-    RECT rc = DeflatedRect(m_rcItem, m_rcTextPadding);
+    RECT rc = DeflatedRect(m_rcItem, GetTextPadding());
     DWORD color = GetAdjustColor(IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor);
     UINT style = DT_SINGLELINE | m_uTextStyle;
     if (m_bShowHtml) {
@@ -37,7 +37,7 @@ void CTextUI::PaintText(HDC hDC) {
         m_nLinks = 0;
         return;
     }
-    RECT rc = DeflatedRect(m_rcItem, m_rcTextPadding);
+    RECT rc = DeflatedRect(m_rcItem, GetTextPadding());
     DWORD color = GetAdjustColor(IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor);
     if (m_bShowHtml) {
         m_nLinks = kMaxLinks;

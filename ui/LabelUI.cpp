@@ -54,8 +54,8 @@ int CLabelUI::FontCellHeight() const {
 }
 
 SIZE CLabelUI::EstimateSize(SIZE) {
-    if (m_cxyFixed.cy == 0) return {m_cxyFixed.cx, FontCellHeight() + 4};
-    return m_cxyFixed;
+    if (m_cxyFixed.cy == 0) return {Scaled(m_cxyFixed.cx), FontCellHeight() + Scaled(4)};
+    return Scaled(m_cxyFixed);
 }
 
 UINT CLabelUI::ApplyAlignWords(UINT style, LPCWSTR words) {

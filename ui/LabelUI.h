@@ -19,7 +19,7 @@ public:
     DWORD GetDisabledTextColor() const { return m_dwDisabledTextColor; }
     void SetFont(int index);
     int GetFont() const { return m_iFont; }
-    RECT GetTextPadding() const { return m_rcTextPadding; }
+    RECT GetTextPadding() const { return Scaled(m_rcTextPadding); }
     void SetTextPadding(RECT rc);
     bool IsShowHtml() const { return m_bShowHtml; }
     void SetShowHtml(bool showHtml = true);

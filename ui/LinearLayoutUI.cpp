@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/PaintGeometry.h"
+
 namespace SkinUI {
 
 namespace {
@@ -50,10 +52,7 @@ private:
 void CLinearLayoutUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
     rc = m_rcItem;
-    rc.left += m_rcInset.left;
-    rc.top += m_rcInset.top;
-    rc.right -= m_rcInset.right;
-    rc.bottom -= m_rcInset.bottom;
+    rc = DeflatedRect(rc, GetInset());
     if (m_items.empty()) return;
 
     const Axis axis(m_bHorizontal);
@@ -76,7 +75,8 @@ void CLinearLayoutUI::SetPos(RECT rc) {
         fixedTotal += extent + axis.MainStart(padding) + axis.MainEnd(padding);
         ++counted;
     }
-    if (counted > 0) fixedTotal += (counted - 1) * m_iChildPadding;
+    const int childPadding = GetChildPadding();
+    if (counted > 0) fixedTotal += (counted - 1) * childPadding;
 
     int share = 0;
     if (adjustables > 0) share = std::max<LONG>(0, (mainAvailable - fixedTotal) / adjustables);
@@ -117,8 +117,8 @@ void CLinearLayoutUI::SetPos(RECT rc) {
         const LONG mainStart = position + before;
         const LONG crossStart = crossOrigin + axis.CrossStart(padding);
         child->SetPos(axis.Rect(mainStart, crossStart, mainStart + extent + after, crossStart + crossExtent));
-        position += extent + m_iChildPadding + before + after;
-        remaining -= extent + m_iChildPadding + after;
+        position += extent + childPadding + before + after;
+        remaining -= extent + childPadding + after;
     }
 }
 

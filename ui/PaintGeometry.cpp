@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/DpiScale.h"
+
 namespace SkinUI {
 
 bool RectIsEmpty(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
@@ -27,31 +29,40 @@ struct Span {
     LONG size() const { return to - from; }
 };
 
-// Target and source spans of the three cells along one axis.
-void ThreeSpans(LONG dFrom, LONG dTo, LONG sFrom, LONG sTo, LONG lead, LONG trail, Span dest[3], Span src[3]) {
-    dest[0] = {dFrom, dFrom + lead};
-    dest[1] = {dFrom + lead, dTo - trail};
-    dest[2] = {dTo - trail, dTo};
+// Target and source spans of the three cells along one axis; the target's
+// corner cells are the source's scaled.
+void ThreeSpans(LONG dFrom, LONG dTo, LONG sFrom, LONG sTo, LONG lead, LONG trail, const CDpiScale& scale,
+                Span dest[3], Span src[3]) {
+    const LONG destLead = scale.Scale(lead), destTrail = scale.Scale(trail);
+    dest[0] = {dFrom, dFrom + destLead};
+    dest[1] = {dFrom + destLead, dTo - destTrail};
+    dest[2] = {dTo - destTrail, dTo};
     src[0] = {sFrom, sFrom + lead};
     src[1] = {sFrom + lead, sTo - trail};
     src[2] = {sTo - trail, sTo};
 }
 
-// Repeats a source span along a target span 1:1; the last copy is cut short.
-std::vector<std::pair<Span, Span>> Tiles(const Span& dest, const Span& src) {
+// Repeats a source span along a target span, each copy at the target's
+// scale; the last copy is cut short, and its source with it.
+std::vector<std::pair<Span, Span>> Tiles(const Span& dest, const Span& src, const CDpiScale& scale) {
     std::vector<std::pair<Span, Span>> tiles;
-    for (LONG pos = dest.from; pos < dest.to; pos += src.size()) {
-        LONG len = std::min(src.size(), dest.to - pos);
-        tiles.push_back({Span{pos, pos + len}, Span{src.from, src.from + len}});
+    const LONG step = std::max(1, scale.Scale(src.size()));
+    for (LONG pos = dest.from; pos < dest.to; pos += step) {
+        LONG len = std::min(step, dest.to - pos);
+        LONG sourceLen = len == step ? src.size() : std::max<LONG>(1, static_cast<LONG>(
+                                                                           static_cast<long long>(len) * src.size() / step));
+        tiles.push_back({Span{pos, pos + len}, Span{src.from, src.from + sourceLen}});
     }
     return tiles;
 }
 
 void AddCell(std::vector<ImagePiece>& out, const Span& dx, const Span& dy, const Span& sx, const Span& sy,
-             bool xtiled, bool ytiled) {
+             bool xtiled, bool ytiled, const CDpiScale& scale) {
     if (dx.size() <= 0 || dy.size() <= 0 || sx.size() <= 0 || sy.size() <= 0) return;
-    std::vector<std::pair<Span, Span>> cols = xtiled ? Tiles(dx, sx) : std::vector<std::pair<Span, Span>>{{dx, sx}};
-    std::vector<std::pair<Span, Span>> rows = ytiled ? Tiles(dy, sy) : std::vector<std::pair<Span, Span>>{{dy, sy}};
+    std::vector<std::pair<Span, Span>> cols =
+        xtiled ? Tiles(dx, sx, scale) : std::vector<std::pair<Span, Span>>{{dx, sx}};
+    std::vector<std::pair<Span, Span>> rows =
+        ytiled ? Tiles(dy, sy, scale) : std::vector<std::pair<Span, Span>>{{dy, sy}};
     for (const auto& row : rows)
         for (const auto& col : cols)
             out.push_back(ImagePiece{RECT{col.first.from, row.first.from, col.first.to, row.first.to},
@@ -63,14 +74,15 @@ void AddCell(std::vector<ImagePiece>& out, const Span& dx, const Span& dy, const
 std::vector<ImagePiece> SliceImage(const RECT& dest, const RECT& source, const SliceOptions& o) {
     std::vector<ImagePiece> pieces;
     if (RectIsEmpty(dest) || RectIsEmpty(source)) return pieces;
+    const CDpiScale scale(o.dpi);
     Span dx[3], sx[3], dy[3], sy[3];
-    ThreeSpans(dest.left, dest.right, source.left, source.right, o.corner.left, o.corner.right, dx, sx);
-    ThreeSpans(dest.top, dest.bottom, source.top, source.bottom, o.corner.top, o.corner.bottom, dy, sy);
+    ThreeSpans(dest.left, dest.right, source.left, source.right, o.corner.left, o.corner.right, scale, dx, sx);
+    ThreeSpans(dest.top, dest.bottom, source.top, source.bottom, o.corner.top, o.corner.bottom, scale, dy, sy);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             bool middle = row == 1 && col == 1;
             if (middle && o.hole) continue;
-            AddCell(pieces, dx[col], dy[row], sx[col], sy[row], middle && o.xtiled, middle && o.ytiled);
+            AddCell(pieces, dx[col], dy[row], sx[col], sy[row], middle && o.xtiled, middle && o.ytiled, scale);
         }
     }
     return pieces;

@@ -19,10 +19,12 @@ struct SliceOptions {
     bool hole = false;           // leave the middle undrawn
     bool xtiled = false;         // repeat the middle horizontally
     bool ytiled = false;         // repeat the middle vertically
+    int dpi = 96;                // the target's DPI: corners and tiles are drawn dpi / 96 times their image size
 };
 
-// Splits the drawing of `source` into `dest` into blits: corners unscaled,
-// edges stretched along one axis, the middle stretched or tiled. Cells whose
+// Splits the drawing of `source` into `dest` into blits: corners kept at the
+// target's scale (their image size at 96 DPI), edges stretched along one
+// axis, the middle stretched or tiled. Cells whose
 // target or source is empty are left out.
 std::vector<ImagePiece> SliceImage(const RECT& dest, const RECT& source, const SliceOptions& options);
 

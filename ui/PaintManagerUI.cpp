@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "ui/ControlUI.h"
+#include "ui/ImageDescriptor.h"
 #include "ui/SkinZip.h"
 
 namespace SkinUI {
@@ -164,7 +165,7 @@ CPaintManagerUI::~CPaintManagerUI() {
 // ---- Fonts ----
 
 HFONT CPaintManagerUI::AddFont(LPCWSTR name, int size, bool bold, bool underline, bool italic) {
-    HFONT font = CreateSkinFont(name, size, bold, underline, italic);
+    HFONT font = CreateSkinFont(name, Scale(size), bold, underline, italic);
     if (!font) return nullptr;
     auto* info = new TFontInfo;
     info->hFont = font;
@@ -204,7 +205,7 @@ TFontInfo* CPaintManagerUI::GetFontInfo(HFONT font) {
 TFontInfo* CPaintManagerUI::GetDefaultFontInfo() { return &m_DefaultFontInfo; }
 
 void CPaintManagerUI::SetDefaultFont(LPCWSTR name, int size, bool bold, bool underline, bool italic) {
-    HFONT font = CreateSkinFont(name, size, bold, underline, italic);
+    HFONT font = CreateSkinFont(name, Scale(size), bold, underline, italic);
     if (!font) return;
     if (m_DefaultFontInfo.hFont) ::DeleteObject(m_DefaultFontInfo.hFont);
     m_DefaultFontInfo.hFont = font;
@@ -214,6 +215,31 @@ void CPaintManagerUI::SetDefaultFont(LPCWSTR name, int size, bool bold, bool und
     m_DefaultFontInfo.bUnderline = underline;
     m_DefaultFontInfo.bItalic = italic;
     MeasureFont(&m_DefaultFontInfo, m_hDcPaint);
+}
+
+// A font's size stays in layout units; its handle is made again at the
+// current scale, so text is rendered at the scaled size rather than stretched.
+void CPaintManagerUI::RecreateFont(TFontInfo* info) {
+    HFONT font = CreateSkinFont(info->sFontName.empty() ? nullptr : info->sFontName.c_str(), Scale(info->iSize),
+                                info->bBold, info->bUnderline, info->bItalic);
+    if (!font) return;
+    if (info->hFont) ::DeleteObject(info->hFont);
+    info->hFont = font;
+    MeasureFont(info, m_hDcPaint);
+}
+
+// ---- Display scale ----
+
+void CPaintManagerUI::SetDpi(int dpi) {
+    if (dpi <= 0 || dpi == m_scale.Dpi()) return;
+    m_scale = CDpiScale(dpi);
+    RecreateFont(&m_DefaultFontInfo);
+    for (TFontInfo* info : m_aCustomFonts) RecreateFont(info);
+    if (m_pRoot) {
+        m_pRoot->NeedUpdate();
+        NeedUpdate();
+        Invalidate();
+    }
 }
 
 // ---- Images ----
@@ -244,6 +270,16 @@ const TImageInfo* CPaintManagerUI::AddImage(LPCWSTR name, LPCWSTR type, DWORD ma
     return image;
 }
 
+const TImageInfo* CPaintManagerUI::GetDoubleSizeImage(LPCWSTR name, LPCWSTR type, DWORD mask) {
+    if (m_scale.Dpi() <= CDpiScale::kBaseDpi * 3 / 2 || !name || !*name || (type && *type)) return nullptr;
+    const std::wstring doubled = CImageDescriptor::DoubleSizeName(name);
+    if (const TImageInfo* image = GetImage(doubled.c_str())) return image;
+    if (m_missingDoubleSize.count(doubled)) return nullptr;
+    const TImageInfo* image = AddImage(doubled.c_str(), type, mask);
+    if (!image) m_missingDoubleSize.insert(doubled);
+    return image;
+}
+
 bool CPaintManagerUI::RemoveImage(LPCWSTR name) {
     auto it = m_mImageHash.find(name ? name : L"");
     if (it == m_mImageHash.end()) return false;
@@ -255,6 +291,7 @@ bool CPaintManagerUI::RemoveImage(LPCWSTR name) {
 void CPaintManagerUI::RemoveAllImages() {
     for (auto& entry : m_mImageHash) CRenderEngine::FreeImage(entry.second);
     m_mImageHash.clear();
+    m_missingDoubleSize.clear();
 }
 
 // ---- Default attribute lists ----
@@ -279,8 +316,9 @@ void CPaintManagerUI::RemoveAllDefaultAttributeList() { m_DefaultAttrHash.clear(
 
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
     m_szInitWindowSize = {cx, cy};
+    const SIZE size = GetInitSize();
     if (!m_pRoot && m_hWndPaint)
-        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 // ---- Control tree and names ----

@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/DpiScale.h"
 #include "ui/RenderEngine.h"
 #include "ui/UIDefine.h"
 
@@ -77,6 +79,17 @@ public:
     TFontInfo* GetDefaultFontInfo();
     void SetDefaultFont(LPCWSTR name, int size, bool bold, bool underline, bool italic);
 
+    // ---- Display scale ----
+    // Layout files are written for 96 DPI; everything they size is read at
+    // the window's DPI. Init takes the window's; SetDpi rescales the fonts
+    // and lays the tree out again (a window moved to another screen).
+    int GetDpi() const { return m_scale.Dpi(); }
+    void SetDpi(int dpi);
+    int Scale(int value) const { return m_scale.Scale(value); }
+    SIZE Scale(SIZE size) const { return m_scale.Scale(size); }
+    RECT Scale(const RECT& rc) const { return m_scale.Scale(rc); }
+    int Unscale(int pixels) const { return m_scale.Unscale(pixels); }
+
     // Default colours.
     DWORD GetDefaultDisabledColor() const { return m_dwDefaultDisabledColor; }
     void SetDefaultDisabledColor(DWORD color) { m_dwDefaultDisabledColor = color; }
@@ -96,6 +109,10 @@ public:
     const TImageInfo* GetImage(LPCWSTR name);  // own cache, then the parents'
     const TImageInfo* GetImageEx(LPCWSTR name, LPCWSTR type = nullptr, DWORD mask = 0);
     const TImageInfo* AddImage(LPCWSTR name, LPCWSTR type = nullptr, DWORD mask = 0);
+    // Above 150 % the package's version of an image drawn at twice its size
+    // ("@2x" before the extension), when it has one; null otherwise. A
+    // version that is missing is looked for once.
+    const TImageInfo* GetDoubleSizeImage(LPCWSTR name, LPCWSTR type = nullptr, DWORD mask = 0);
     bool RemoveImage(LPCWSTR name);
     void RemoveAllImages();
     int GetImageCount() const { return static_cast<int>(m_mImageHash.size()); }
@@ -108,18 +125,18 @@ public:
     bool RemoveDefaultAttributeList(LPCWSTR controlName);
     void RemoveAllDefaultAttributeList();
 
-    // ---- Window attributes ("Window" element) ----
-    SIZE GetInitSize() const { return m_szInitWindowSize; }
+    // ---- Window attributes ("Window" element), read at the window's scale ----
+    SIZE GetInitSize() const { return Scale(m_szInitWindowSize); }
     void SetInitSize(int cx, int cy);  // resizes the window while no root is attached
-    RECT GetSizeBox() const { return m_rcSizeBox; }
+    RECT GetSizeBox() const { return Scale(m_rcSizeBox); }
     void SetSizeBox(const RECT& rc) { m_rcSizeBox = rc; }
-    RECT GetCaptionRect() const { return m_rcCaption; }
+    RECT GetCaptionRect() const { return Scale(m_rcCaption); }
     void SetCaptionRect(const RECT& rc) { m_rcCaption = rc; }
-    SIZE GetRoundCorner() const { return m_szRoundCorner; }
+    SIZE GetRoundCorner() const { return Scale(m_szRoundCorner); }
     void SetRoundCorner(int cx, int cy) { m_szRoundCorner = {cx, cy}; }
-    SIZE GetMinInfo() const { return m_szMinWindow; }
+    SIZE GetMinInfo() const { return Scale(m_szMinWindow); }
     void SetMinInfo(int cx, int cy) { m_szMinWindow = {cx, cy}; }
-    SIZE GetMaxInfo() const { return m_szMaxWindow; }
+    SIZE GetMaxInfo() const { return Scale(m_szMaxWindow); }
     void SetMaxInfo(int cx, int cy) { m_szMaxWindow = {cx, cy}; }
     bool IsShowUpdateRect() const { return m_bShowUpdateRect; }
     void SetShowUpdateRect(bool show) { m_bShowUpdateRect = show; }
@@ -187,6 +204,7 @@ private:
     void TermWindowSide();
     void ReapWindowSide(CControlUI* control);
     static void ReleaseSharedDrawingObjects();
+    void RecreateFont(TFontInfo* info);
     void MapNames(CControlUI* control);
     // Window side: painting and input routing.
     bool OnPaint();
@@ -204,6 +222,7 @@ private:
     std::map<std::wstring, CControlUI*> m_mNameHash;
     std::map<std::wstring, std::wstring> m_DefaultAttrHash;
     std::map<std::wstring, TImageInfo*> m_mImageHash;
+    std::set<std::wstring> m_missingDoubleSize;
     std::vector<TFontInfo*> m_aCustomFonts;
     TFontInfo m_DefaultFontInfo;
     CPaintManagerUI* m_pParentResourcePM = nullptr;
@@ -215,6 +234,7 @@ private:
     short m_H = 180;
     short m_S = 100;
     short m_L = 100;
+    CDpiScale m_scale;
     SIZE m_szInitWindowSize = {0, 0};
     RECT m_rcSizeBox = {0, 0, 0, 0};
     RECT m_rcCaption = {0, 0, 0, 0};

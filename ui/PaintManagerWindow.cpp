@@ -9,6 +9,7 @@
 #include "ui/ControlUI.h"
 #include "ui/GdiHandles.h"
 #include "ui/PaintManagerUI.h"
+#include "ui/WindowDpi.h"
 
 namespace SkinUI {
 
@@ -61,6 +62,7 @@ void CPaintManagerUI::Init(HWND hWnd, LPCWSTR name) {
     m_hWndPaint = hWnd;
     if (name) m_sName = name;
     if (m_hDcPaint == nullptr && hWnd) m_hDcPaint = ::GetDC(hWnd);
+    if (hWnd) SetDpi(WindowDpi(hWnd));
     if (std::find(m_aPreMessages.begin(), m_aPreMessages.end(), this) == m_aPreMessages.end())
         m_aPreMessages.push_back(this);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/ControlUI.h"
+#include "ui/DpiScale.h"
 #include "ui/DrawPrimitives.h"
 #include "ui/FormattedText.h"
 #include "ui/GdiHandles.h"
@@ -65,7 +66,7 @@ DWORD CRenderEngine::AdjustColor(DWORD color, short hue, short saturation, short
 
 void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint, const RECT& rcBmpPart,
                               const RECT& rcCorners, bool alphaChannel, BYTE fade, bool hole, bool xtiled,
-                              bool ytiled) {
+                              bool ytiled, int dpi) {
     if (!hDC || !hBitmap) return;
     BITMAP info = {};
     if (!::GetObjectW(hBitmap, sizeof(info), &info)) return;
@@ -75,6 +76,7 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RE
     options.hole = hole;
     options.xtiled = xtiled;
     options.ytiled = ytiled;
+    options.dpi = dpi;
     DrawBitmap(hDC, image, rc, rcPaint, rcBmpPart, options, fade);
 }
 
@@ -85,17 +87,29 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* manager, const REC
     bool allLoaded = true;
     for (const TImageDrawItem& item : CImageDescriptor::Parse(image, modify)) {
         if (item.name.empty()) continue;
-        const TImageInfo* info =
-            manager->GetImageEx(item.name.c_str(), item.resType.empty() ? nullptr : item.resType.c_str(), item.mask);
+        LPCWSTR type = item.resType.empty() ? nullptr : item.resType.c_str();
+        // A version drawn at twice the size stands in for the image on screens
+        // above 150 %: its source and corners are twice the descriptor's, and
+        // it is drawn at half the window's scale.
+        int factor = 2;
+        const TImageInfo* info = manager->GetDoubleSizeImage(item.name.c_str(), type, item.mask);
+        if (!info) {
+            factor = 1;
+            info = manager->GetImageEx(item.name.c_str(), type, item.mask);
+        }
         if (!info || !info->hBitmap) {
             allLoaded = false;
             continue;
         }
-        RECT dest = CImageDescriptor::DestRect(item, rcItem);
+        TImageDrawItem scaled = item;
+        scaled.dest = manager->Scale(item.dest);
+        RECT dest = CImageDescriptor::DestRect(scaled, rcItem);
         if (!CImageDescriptor::ShouldDraw(dest, rcItem, rcPaint)) continue;
-        RECT source = CImageDescriptor::SourceRect(item, info->nX, info->nY);
-        DrawImage(hDC, info->hBitmap, dest, rcPaint, source, item.corner, info->alphaChannel, item.fade, item.hole,
-                  item.xtiled, item.ytiled);
+        scaled.source = CDpiScale(CDpiScale::kBaseDpi * factor).Scale(item.source);
+        const RECT corner = CDpiScale(CDpiScale::kBaseDpi * factor).Scale(item.corner);
+        RECT source = CImageDescriptor::SourceRect(scaled, info->nX, info->nY);
+        DrawImage(hDC, info->hBitmap, dest, rcPaint, source, corner, info->alphaChannel, item.fade, item.hole,
+                  item.xtiled, item.ytiled, manager->GetDpi() / factor);
     }
     return allLoaded;
 }
@@ -148,7 +162,8 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LP
     linkCount = 0;
     if (!hDC || !manager || !text) return;
     FontLookup fonts = [manager](int index) { return manager->GetFont(index); };
-    DrawFormattedText(hDC, rc, text, color, fonts, -1, style & ~DT_CALCRECT, (style & DT_CALCRECT) != 0);
+    DrawFormattedText(hDC, rc, text, color, fonts, -1, style & ~DT_CALCRECT, (style & DT_CALCRECT) != 0,
+                      manager->GetDpi());
 }
 
 HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* manager, CControlUI* control, RECT rc) {

@@ -34,9 +34,10 @@ public:
     static DWORD AdjustColor(DWORD color, short hue, short saturation, short lightness);
     static void DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint, const RECT& rcBmpPart,
                           const RECT& rcCorners, bool alphaChannel, BYTE fade = 255, bool hole = false,
-                          bool xtiled = false, bool ytiled = false);
+                          bool xtiled = false, bool ytiled = false, int dpi = 96);
     // Draws every image of a descriptor (with its modifier) into rcItem,
-    // limited to rcPaint; false when an image did not load.
+    // limited to rcPaint, at the manager's scale (a "dest" is in layout
+    // units); false when an image did not load.
     static bool DrawImageString(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                                 LPCWSTR image, LPCWSTR modify = nullptr);
     static void DrawColor(HDC hDC, const RECT& rc, DWORD color);

@@ -49,9 +49,10 @@ std::wstring* CTextUI::GetLinkContent(int index) {
 }
 
 SIZE CTextUI::EstimateSize(SIZE available) {
-    RECT rcText = {0, 0, std::max(available.cx, m_cxyFixed.cx), 9999};
-    rcText.left += m_rcTextPadding.left;
-    rcText.right -= m_rcTextPadding.right;
+    const RECT padding = GetTextPadding();
+    RECT rcText = {0, 0, std::max<LONG>(available.cx, GetFixedWidth()), 9999};
+    rcText.left += padding.left;
+    rcText.right -= padding.right;
     if (m_pManager) {
         MeasureDC dc(m_pManager->GetPaintDC());
         if (m_bShowHtml) {
@@ -63,9 +64,9 @@ SIZE CTextUI::EstimateSize(SIZE available) {
                                     DT_CALCRECT | m_uTextStyle);
         }
     }
-    SIZE size = {rcText.right - rcText.left + m_rcTextPadding.left + m_rcTextPadding.right,
-                 rcText.bottom - rcText.top + m_rcTextPadding.top + m_rcTextPadding.bottom};
-    if (m_cxyFixed.cy != 0) size.cy = m_cxyFixed.cy;
+    SIZE size = {rcText.right - rcText.left + padding.left + padding.right,
+                 rcText.bottom - rcText.top + padding.top + padding.bottom};
+    if (m_cxyFixed.cy != 0) size.cy = GetFixedHeight();
     return size;
 }
 

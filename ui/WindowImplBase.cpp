@@ -58,6 +58,7 @@ LRESULT WindowImplBase::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST: res = OnNcHitTest(msg, wParam, lParam, handled); break;
     case WM_GETMINMAXINFO: res = OnGetMinMaxInfo(msg, wParam, lParam, handled); break;
     case WM_SIZE: res = OnSize(msg, wParam, lParam, handled); break;
+    case WM_DPICHANGED: res = OnDpiChanged(msg, wParam, lParam, handled); break;
     case WM_SYSCOMMAND: res = OnSysCommand(msg, wParam, lParam, handled); break;
     case WM_KEYDOWN: res = OnKeyDown(msg, wParam, lParam, handled); break;
     case WM_CHAR: res = OnChar(msg, wParam, lParam, handled); break;
@@ -208,6 +209,15 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
         ::SetWindowRgn(m_hWnd, region, TRUE);  // the window owns the region from here
     }
     handled = FALSE;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    m_PaintManager.SetDpi(HIWORD(wParam));  // the vertical DPI; both are the same
+    if (const RECT* suggested = reinterpret_cast<const RECT*>(lParam))
+        ::SetWindowPos(m_hWnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    handled = TRUE;
     return 0;
 }
 

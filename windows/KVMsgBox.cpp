@@ -59,7 +59,7 @@ void CKVMsgBox::FitWidthToMessage() {
     if (lineTwoText_) measured = lineTwoText_->EstimateSize({kMeasureExtent, kMeasureExtent}).cx;
     RECT rc = {};
     ::GetWindowRect(m_hWnd, &rc);
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, MsgBoxWidth(measured, !rightText_.empty()), rc.bottom - rc.top,
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, MsgBoxWidth(measured, !rightText_.empty(), m_PaintManager.GetDpi()), rc.bottom - rc.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

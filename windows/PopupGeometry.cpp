@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-int MsgBoxWidth(int measuredWidth, bool hasRightButton) {
-    return std::max(measuredWidth, hasRightButton ? 420 : 350);
+#include "ui/DpiScale.h"
+
+int MsgBoxWidth(int measuredWidth, bool hasRightButton, int dpi) {
+    return std::max(measuredWidth, SkinUI::CDpiScale(dpi).Scale(hasRightButton ? 420 : 350));
 }
 
 POINT TrayMenuOrigin(POINT cursor, SIZE menu, const RECT& workArea) {

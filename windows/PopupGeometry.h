@@ -6,8 +6,9 @@
 #include <windows.h>
 
 // Width of the message box for a message measured `measuredWidth` pixels
-// wide: never narrower than 350, or 420 when the right button shows.
-int MsgBoxWidth(int measuredWidth, bool hasRightButton);
+// wide: never narrower than 350, or 420 when the right button shows (both at
+// 96 DPI, scaled to `dpi`).
+int MsgBoxWidth(int measuredWidth, bool hasRightButton, int dpi = 96);
 
 // Top-left corner of a menu of size `menu` for the pointer at `cursor`: at the
 // pointer, or ending 5 pixels left of it when it would pass the work area's

@@ -7,6 +7,7 @@
 
 #include "SkinTestSupport.h"
 #include "common/TestSupport.h"
+#include "ui/ImageDescriptor.h"
 #include "ui/Markup.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/SkinPackage.h"
@@ -131,12 +132,20 @@ TEST_F(SkinPackageInstall, CarriesTheLayoutsAndImages) {
         L"tray_menu_hot_bk.png", L"close_normal.png", L"close_hover.png", L"mb_but_normal.png",
         L"mb_but_hover.png", L"mb_but_normal_2.png", L"mb_but_hover_2.png", L"copyright1.png",
         L"defslides1.jpg"};
+    int doubled = 0;
     for (const wchar_t* name : entries) {
         unsigned size = 0;
         EXPECT_TRUE(zip->Find(name, nullptr, &size)) << std::wstring(name).size();
         EXPECT_GT(size, 0u);
+        // Every picture but the two stretched gradients has its version for screens above 150 %.
+        const std::wstring entry = name;
+        if (entry.find(L".xml") != std::wstring::npos || entry == L"process.png" || entry == L"bar_bottom.png")
+            continue;
+        const std::wstring twice = SkinUI::CImageDescriptor::DoubleSizeName(entry);
+        EXPECT_TRUE(zip->Find(twice.c_str(), nullptr, &size)) << twice.size();
+        ++doubled;
     }
-    EXPECT_EQ(35, zip->GetEntryCount());
+    EXPECT_EQ(35 + doubled, zip->GetEntryCount());
 }
 
 TEST_F(SkinPackageInstall, FirstPackageFromMemoryWins) {

@@ -9,7 +9,12 @@ stay crisp. JPEGs are written baseline (the skin's decoder refuses progressive
 ones). Needs python3-pil and the WenQuanYi Micro Hei font; the build uses the
 committed images and never runs this.
 
-    /usr/bin/python3 tools/skinimages/make_skin_images.py [OUT_DIR]
+With --scale 2 it draws the same images at twice their size, named with
+"@2x" before the extension; the framework draws those on screens above 150 %
+so that the art stays as sharp as the text there. Thin gradients that are
+stretched anyway get no second version.
+
+    /usr/bin/python3 tools/skinimages/make_skin_images.py [--scale 2] [OUT_DIR]
 """
 import os
 import sys
@@ -30,7 +35,8 @@ GROOVE_LIGHT = (0x3C, 0x3C, 0x45)
 FIELD_RIM = (0x66, 0x66, 0x72)
 LIGHT_RIM = (0xD2, 0xD2, 0xD2)
 LIGHT_GREY = (0x95, 0x98, 0x9B)
-SS = 4  # supersampling factor for shapes
+SCALE = 1  # 1 for the images themselves, 2 for their "@2x" versions
+SS = 4  # supersampling factor for shapes, in pixels of the final image per layout pixel
 
 
 def rgba(c, a=255):
@@ -46,27 +52,27 @@ class Canvas:
 
     def __init__(self, w, h, fill=None):
         self.w, self.h = w, h
-        self.img = Image.new("RGBA", (w * SS, h * SS), rgba(fill) if fill else (0, 0, 0, 0))
+        self.img = Image.new("RGBA", (w * SS * SCALE, h * SS * SCALE), rgba(fill) if fill else (0, 0, 0, 0))
         self.d = ImageDraw.Draw(self.img)
 
     def s(self, *v):
-        return [x * SS for x in v]
+        return [x * SS * SCALE for x in v]
 
     def rounded(self, box, radius, fill=None, outline=None, width=1):
-        self.d.rounded_rectangle(self.s(*box), radius=radius * SS,
+        self.d.rounded_rectangle(self.s(*box), radius=radius * SS * SCALE,
                                  fill=rgba(fill) if fill else None,
-                                 outline=rgba(outline) if outline else None, width=width * SS)
+                                 outline=rgba(outline) if outline else None, width=width * SS * SCALE)
 
     def ellipse(self, box, fill=None, outline=None, width=1):
         self.d.ellipse(self.s(*box), fill=rgba(fill) if fill else None,
-                       outline=rgba(outline) if outline else None, width=width * SS)
+                       outline=rgba(outline) if outline else None, width=width * SS * SCALE)
 
     def line(self, pts, color, width):
-        self.d.line([tuple(x * SS for x in p) for p in pts], fill=rgba(color), width=int(width * SS),
+        self.d.line([tuple(x * SS * SCALE for x in p) for p in pts], fill=rgba(color), width=int(width * SS * SCALE),
                     joint="curve")
 
     def polygon(self, pts, color):
-        self.d.polygon([tuple(x * SS for x in p) for p in pts], fill=rgba(color))
+        self.d.polygon([tuple(x * SS * SCALE for x in p) for p in pts], fill=rgba(color))
 
     def gradient(self, box, top, bottom):
         x0, y0, x1, y1 = self.s(*box)
@@ -76,16 +82,16 @@ class Canvas:
             self.d.line([(x0, y), (x1 - 1, y)], fill=rgba(c))
 
     def done(self):
-        return self.img.resize((self.w, self.h), Image.LANCZOS)
+        return self.img.resize((self.w * SCALE, self.h * SCALE), Image.LANCZOS)
 
 
 def text_centered(img, text, size, color, dy=0, dx=0):
     """Draws text centred at 1:1 on a finished image (crisp glyphs)."""
     d = ImageDraw.Draw(img)
-    f = font(size)
+    f = font(size * SCALE)
     l, t, r, b = d.textbbox((0, 0), text, font=f)
-    x = (img.width - (r - l)) // 2 - l + dx
-    y = (img.height - (b - t)) // 2 - t + dy
+    x = (img.width - (r - l)) // 2 - l + dx * SCALE
+    y = (img.height - (b - t)) // 2 - t + dy * SCALE
     d.text((x, y), text, font=f, fill=rgba(color))
     return img
 
@@ -93,17 +99,17 @@ def text_centered(img, text, size, color, dy=0, dx=0):
 def action_button(label, face, rim, label_color, w=106, h=34):
     c = Canvas(w, h)
     c.rounded((0, 0, w, h), 4, fill=rim)
-    c.d.rounded_rectangle(c.s(1, 1, w - 1, h - 1), radius=3 * SS, fill=rgba(face[0]))
+    c.d.rounded_rectangle(c.s(1, 1, w - 1, h - 1), radius=3 * SS * SCALE, fill=rgba(face[0]))
     # a soft top-to-bottom shade inside the face
     shade = Image.new("RGBA", c.img.size, (0, 0, 0, 0))
     sd = ImageDraw.Draw(shade)
-    y0, y1 = 1 * SS, (h - 1) * SS
+    y0, y1 = c.s(1, h - 1)
     for y in range(y0, y1):
         t = (y - y0) / (y1 - y0 - 1)
         col = tuple(round(face[0][i] + (face[1][i] - face[0][i]) * t) for i in range(3))
-        sd.line([(1 * SS, y), ((w - 1) * SS - 1, y)], fill=rgba(col))
+        sd.line([(c.s(1)[0], y), (c.s(w - 1)[0] - 1, y)], fill=rgba(col))
     mask = Image.new("L", c.img.size, 0)
-    ImageDraw.Draw(mask).rounded_rectangle(c.s(1, 1, w - 1, h - 1), radius=3 * SS, fill=255)
+    ImageDraw.Draw(mask).rounded_rectangle(c.s(1, 1, w - 1, h - 1), radius=3 * SS * SCALE, fill=255)
     c.img.paste(shade, (0, 0), mask)
     img = c.done()
     return text_centered(img, label, 15, label_color)
@@ -173,11 +179,11 @@ def radio(checked):
 
 
 def title_picture(text, w, h=17):
-    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    img = Image.new("RGBA", (w * SCALE, h * SCALE), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    f = font(15)
+    f = font(15 * SCALE)
     l, t, r, b = d.textbbox((0, 0), text, font=f)
-    d.text((-l, (h - (b - t)) // 2 - t), text, font=f, fill=rgba(ACCENT))
+    d.text((-l, (h * SCALE - (b - t)) // 2 - t), text, font=f, fill=rgba(ACCENT))
     return img
 
 
@@ -214,14 +220,14 @@ def slides(title, subtitle, hue_shift=0):
     veil = Image.new("RGBA", img.size, (0x2D, 0x2D, 0x34, 90))
     img = Image.alpha_composite(img, veil)
     d = ImageDraw.Draw(img)
-    d.text((24, 22), title, font=font(30), fill=rgba(WHITE))
-    d.text((26, 66), subtitle, font=font(14), fill=rgba(TEXT))
-    d.line([(26, 60), (86, 60)], fill=rgba(ACCENT), width=2)
+    d.text((24 * SCALE, 22 * SCALE), title, font=font(30 * SCALE), fill=rgba(WHITE))
+    d.text((26 * SCALE, 66 * SCALE), subtitle, font=font(14 * SCALE), fill=rgba(TEXT))
+    d.line([(26 * SCALE, 60 * SCALE), (86 * SCALE, 60 * SCALE)], fill=rgba(ACCENT), width=2 * SCALE)
     return img.convert("RGB")
 
 
 def footer(text, w=168, h=15):
-    img = Image.new("RGBA", (w, h), rgba(PANEL))
+    img = Image.new("RGBA", (w * SCALE, h * SCALE), rgba(PANEL))
     return text_centered(img, text, 11, (0x6E, 0x71, 0x7E))
 
 
@@ -290,11 +296,25 @@ def images():
     }
 
 
+# Stretched one-pixel gradients look the same at any size.
+NO_SECOND_VERSION = {"process.png", "bar_bottom.png"}
+
+
 def main():
+    global SCALE
+    args = sys.argv[1:]
+    if args[:1] == ["--scale"]:
+        SCALE = int(args[1])
+        args = args[2:]
     here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "skin")
+    out = args[0] if args else os.path.join(here, "..", "..", "skin")
     os.makedirs(out, exist_ok=True)
     for name, img in images().items():
+        if SCALE != 1:
+            if name in NO_SECOND_VERSION:
+                continue
+            stem, ext = os.path.splitext(name)
+            name = f"{stem}@{SCALE}x{ext}"
         path = os.path.join(out, name)
         if name.endswith(".jpg"):
             img.convert("RGB").save(path, "JPEG", quality=92, progressive=False, optimize=True)

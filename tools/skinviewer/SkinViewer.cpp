@@ -67,7 +67,9 @@ public:
         ::PostMessageW(m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
         Pump(100);
     }
+    // cx in layout units: the window's width at its scale.
     void Resize(int cx) {
+        cx = m_PaintManager.Scale(cx);
         RECT rc = {};
         ::GetWindowRect(m_hWnd, &rc);
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
