@@ -75,11 +75,11 @@ T* Find(CPaintManagerUI& manager, const wchar_t* name) {
 
 bool HasAddress(const TaskRecord& task) { return !task.url.empty() && task.size > 0; }
 
-bool FileHasSize(const std::wstring& path, uint32_t size) {
+bool FileHasSize(const std::wstring& path, uint64_t size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-    return data.nFileSizeHigh == 0 && data.nFileSizeLow == size;
+    return ((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow) == size;
 }
 
 // Last error after asking the shell to open a path.
