@@ -50,6 +50,12 @@ const wchar_t kInstallPrompt[] =
 const wchar_t kDriveTooFull[] = L"\u4f60\u6240\u9009\u62e9\u7684\u76d8\u7b26\u7a7a\u95f4\u4e0d\u8db3";  // 你所选择的盘符空间不足
 const wchar_t kNotWritable[] =
     L"\u4f60\u6240\u9009\u62e9\u7684\u76ee\u5f55\uff0c\u7a0b\u5e8f\u6ca1\u6709\u8bfb\u5199\u6743\u9650";  // 你所选择的目录，程序没有读写权限
+const wchar_t kNameNotHeld[] =
+    L"\u6240\u9009\u6587\u4ef6\u5939\u7684\u540d\u79f0\u5305\u542b\u7cfb\u7edf\u65e0\u6cd5\u8bc6\u522b\u7684\u5b57\u7b26"
+    L"\uff0c\u8bf7\u9009\u62e9\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹的名称包含系统无法识别的字符，请选择其他文件夹
+const wchar_t kNoDriveLetter[] =
+    L"\u6240\u9009\u6587\u4ef6\u5939\u4e0d\u5728\u672c\u673a\u7684\u78c1\u76d8\u4e0a"
+    L"\uff0c\u8bf7\u9009\u62e9\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹不在本机的磁盘上，请选择其他文件夹
 const wchar_t kChooseFolder[] = L"\u9009\u62e9\u6587\u4ef6\u5939";  // 选择文件夹
 const wchar_t kStartingText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";  // 0KB/S 剩余时间 大于1天
 const wchar_t kSettingsTitle[] = L"VOVEDIVAZE_SETTINGSDLG";
@@ -69,11 +75,11 @@ T* Find(CPaintManagerUI& manager, const wchar_t* name) {
 
 bool HasAddress(const TaskRecord& task) { return !task.url.empty() && task.size > 0; }
 
-bool FileHasSize(const std::wstring& path, uint32_t size) {
+bool FileHasSize(const std::wstring& path, uint64_t size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-    return data.nFileSizeHigh == 0 && data.nFileSizeLow == size;
+    return ((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow) == size;
 }
 
 // Last error after asking the shell to open a path.
@@ -179,6 +185,7 @@ void CDownLoadDlg::BindControls() {
     pathBox_ = Find<CEditUI>(pm, L"txtPath");
     openPathButton_ = Find<CButtonUI>(pm, L"btnOpenPath");
     browser_ = Find<CWebBrowserUI>(pm, L"actBrowser");
+    slides_.Bind(m_hWnd, browser_);
     if (progress_) progress_->SetFixedHeight(pm.Unscale(progress_->GetMaxHeight()));  // sizes are set in layout units
 }
 
@@ -282,15 +289,14 @@ bool CDownLoadDlg::EnsureAddress() {
 void CDownLoadDlg::InitSlides() {
     if (!browser_) return;
     if (!webHandler_) {
-        webHandler_ = std::make_unique<CDownLoadWebHandler>(browser_->GetDispatch());
+        webHandler_ = std::make_unique<CDownLoadWebHandler>(browser_->GetDispatch(), browser_);
         browser_->SetWebBrowserEventHandler(webHandler_.get());
         browser_->DoCreateControl();
     }
     if (connected_) {
-        browser_->SetVisible(true);
-        browser_->Navigate2((ServiceBaseUrl() + L"/qx/slides/").c_str());
+        slides_.Navigate(ServiceBaseUrl() + L"/qx/slides/", tick_());
     } else {
-        browser_->SetVisible(false);
+        slides_.ShowPicture();
     }
 }
 
@@ -312,6 +318,16 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_REFRESH_SLIDES:
         if (browser_) browser_->Refresh();
+        return 0;
+    case WM_SLIDES_LOADED:
+        if (wParam)
+            slides_.OnPageComplete();
+        else
+            slides_.OnNavigateError();
+        return 0;
+    case WM_TIMER:
+        if (wParam != CSlidesPanel::kTimerId) break;
+        slides_.OnTimer(tick_());
         return 0;
     case WM_TASK_BLOCKS_DONE:
         OnAllBlocksDone(lParam);
@@ -571,6 +587,12 @@ void CDownLoadDlg::OnOpenPathButton() {
 bool CDownLoadDlg::ApplyChosenFolder(const std::wstring& chosen) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     switch (CheckChosenFolder(chosen, config.TotalSize())) {
+    case FolderVerdict::kNameNotHeld:
+        ShowMessageBox(m_hWnd, kNameNotHeld);
+        return false;
+    case FolderVerdict::kNoDriveLetter:
+        ShowMessageBox(m_hWnd, kNoDriveLetter);
+        return false;
     case FolderVerdict::kNoSpace:
         ShowMessageBox(m_hWnd, kDriveTooFull);
         return false;

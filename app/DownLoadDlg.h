@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/SlidesPanel.h"
 #include "app/WindowPlacement.h"
 #include "service/DownLoadConfig.h"
 #include "ui/WindowImplBase.h"
@@ -54,7 +55,8 @@ public:
     // Tray and placement.
     void OnTrayNotify(UINT mouseMessage);
     void CenterOnMonitor();
-    // Millisecond tick for the tray click debounce (GetTickCount by default).
+    // Millisecond tick for the tray click debounce and the slides' patience
+    // (GetTickCount by default).
     void SetTickSource(std::function<DWORD()> tick) { tick_ = std::move(tick); }
 
     int Status() const { return status_; }
@@ -62,6 +64,7 @@ public:
     bool Connected() const { return connected_ != 0; }
     const TaskRecord& CurrentTask() const { return taskInfo_; }
     CDownLoadWebHandler* WebHandler() const { return webHandler_.get(); }
+    const CSlidesPanel& Slides() const { return slides_; }
 
 protected:
     LPCWSTR GetWindowClass() const override { return L"DownLoadDlg"; }
@@ -107,6 +110,7 @@ private:
 
     int status_ = kNotStarted;
     std::unique_ptr<CDownLoadWebHandler> webHandler_;
+    CSlidesPanel slides_;
     TaskRecord taskInfo_;
     int connected_ = 0;
     int slidesStarted_ = 0;

@@ -15,6 +15,30 @@ void CDownLoadWebHandler::NavigateComplete2(IDispatch*, VARIANT*&) {
     }
 }
 
+bool CDownLoadWebHandler::IsPage(IDispatch* dispatch) {
+    IWebBrowser2* page = browser_ ? browser_->GetWebBrowser2() : nullptr;
+    if (!page || !dispatch) return true;
+    IUnknown* a = nullptr;
+    IUnknown* b = nullptr;
+    bool same = SUCCEEDED(dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a))) &&
+                SUCCEEDED(page->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b))) && a == b;
+    if (a) a->Release();
+    if (b) b->Release();
+    return same;
+}
+
+void CDownLoadWebHandler::NavigateError(IDispatch* dispatch, VARIANT*&, VARIANT*&, VARIANT*&,
+                                        VARIANT_BOOL*& cancel) {
+    if (!IsPage(dispatch)) return;
+    // No error page: the default picture takes the panel instead.
+    if (cancel) *cancel = VARIANT_TRUE;
+    PostMessageW(MainWindowHandle(), WM_SLIDES_LOADED, 0, 0);
+}
+
+void CDownLoadWebHandler::DocumentComplete(IDispatch* dispatch, VARIANT*&) {
+    if (IsPage(dispatch)) PostMessageW(MainWindowHandle(), WM_SLIDES_LOADED, 1, 0);
+}
+
 HRESULT CDownLoadWebHandler::GetHostInfo(DOCHOSTUIINFO* info) {
     if (!info) return E_INVALIDARG;
     info->dwFlags = kNoBorderNoScroll;

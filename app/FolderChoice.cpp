@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/TextConv.h"
 #include "service/DriveSource.h"
 
 namespace {
@@ -34,6 +35,13 @@ std::wstring DrivePrefix(const std::wstring& path) {
     return path.substr(0, colon + 1);
 }
 
+bool HasDriveLetter(const std::wstring& path) {
+    const std::wstring prefix = DrivePrefix(path);
+    if (prefix.size() < 2) return false;
+    const wchar_t letter = prefix[prefix.size() - 2];
+    return (letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z');
+}
+
 bool EnoughSpace(bool queried, uint64_t freeBytes, uint64_t total) {
     return queried && freeBytes >= total + kFolderSpaceReserve;
 }
@@ -47,6 +55,8 @@ bool NeedsWriteProbe(const std::wstring& chosen, const std::wstring& downloads) 
 std::wstring ProbeFilePath(const std::wstring& chosen) { return chosen + L"\\_,_a_q_1VPM_c_4_X__.txt"; }
 
 FolderVerdict CheckChosenFolder(const std::wstring& chosen, uint64_t total) {
+    if (!AnsiCodePageHolds(chosen)) return FolderVerdict::kNameNotHeld;
+    if (!HasDriveLetter(chosen)) return FolderVerdict::kNoDriveLetter;
     uint64_t freeBytes = 0;
     const bool queried = QueryFreeBytes(DrivePrefix(chosen), freeBytes);
     if (!EnoughSpace(queried, freeBytes, total)) return FolderVerdict::kNoSpace;

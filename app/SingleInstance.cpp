@@ -49,5 +49,10 @@ void CSingleInstance::Release() {
 bool SignalRunningInstance() {
     HWND first = FindWindowW(nullptr, kMainWindowTitle);
     if (!first) return false;
+    // Windows lets only the process holding the foreground bring a window
+    // forward. This start was just launched by the player and holds it; the
+    // first instance may take it only if this process passes it on.
+    DWORD firstProcess = 0;
+    if (GetWindowThreadProcessId(first, &firstProcess) && firstProcess) AllowSetForegroundWindow(firstProcess);
     return PostMessageW(first, WM_ACTIVATE_MAIN, 0, 0) != FALSE;
 }

@@ -22,6 +22,7 @@ private:
     HANDLE mutex_ = nullptr;
 };
 
-// Posts WM_ACTIVATE_MAIN to the top-level window titled "KVGAME_QX_DLG";
+// Lets the window's process take the foreground, then posts WM_ACTIVATE_MAIN
+// to the top-level window titled "KVGAME_QX_DLG";
 // false when no such window exists (it is still starting or already ending).
 bool SignalRunningInstance();

@@ -33,3 +33,5 @@ std::wstring AnsiToWide(const std::string& text) { return ToWide(CP_ACP, text); 
 std::wstring Utf8ToWide(const std::string& text) { return ToWide(CP_UTF8, text); }
 std::string WideToUtf8(const std::wstring& text) { return FromWide(CP_UTF8, text); }
 std::string AnsiToUtf8(const std::string& text) { return WideToUtf8(AnsiToWide(text)); }
+
+bool AnsiCodePageHolds(const std::wstring& text) { return AnsiToWide(WideToAnsi(text)) == text; }

@@ -32,3 +32,16 @@ function(kv_test_executable name folder)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_session TIMEOUT 1200)
 endfunction()
+
+# kv_code_page_test(name filter): the tests of one executable that touch
+# paths, the log and the registry documents run once more under a Western
+# ANSI code page (1252, from LC_ALL=en_US.UTF-8, which the wrapper takes from
+# KV_WINE_LOCALE). The filter keeps the run short.
+function(kv_code_page_test name filter)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  add_test(NAME ${name}_cp1252 COMMAND ${KV_WINE_WRAPPER} $<TARGET_FILE:${name}> --gtest_filter=${filter})
+  set_tests_properties(${name}_cp1252 PROPERTIES FIXTURES_REQUIRED wine_session TIMEOUT 1200
+                       ENVIRONMENT KV_WINE_LOCALE=en_US.UTF-8)
+endfunction()

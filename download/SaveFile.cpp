@@ -20,17 +20,20 @@ CSaveFile& CSaveFile::Instance() {
     return *saveFile;
 }
 
-bool CSaveFile::SetLength(HANDLE file, uint32_t size) {
+bool CSaveFile::SetLength(HANDLE file, uint64_t size) {
     LARGE_INTEGER to;
-    to.QuadPart = size;
+    to.QuadPart = static_cast<LONGLONG>(size);
     return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) && SetEndOfFile(file);
 }
 
 bool CSaveFile::StartMappingFile(SaveFileInfo& info) {
     for (int attempt = 0; attempt < kOpenAttempts && !info.file.valid(); ++attempt) {
         if (attempt > 0) Sleep(kOpenRetryMs);
+        // Read sharing: the digest check reads complete segments back while
+        // the rest is still being written.
         info.file = CHandle(CreateFileW(info.tempPath.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr));
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0,
+                                        nullptr));
     }
     if (info.file.valid() && SetLength(info.file.get(), info.size)) return true;
 
@@ -43,7 +46,7 @@ bool CSaveFile::StartMappingFile(SaveFileInfo& info) {
     return false;
 }
 
-bool CSaveFile::OpenFile(const std::wstring& key, uint32_t size) {
+bool CSaveFile::OpenFile(const std::wstring& key, uint64_t size) {
     CLock lock(lock_);
     SaveFileInfo& info = files_[key];
     info.tempPath = key + L".temp";
@@ -54,14 +57,23 @@ bool CSaveFile::OpenFile(const std::wstring& key, uint32_t size) {
     return StartMappingFile(info);
 }
 
-uint32_t CSaveFile::WriteAt(const std::wstring& key, const void* bytes, uint32_t offset,
+uint32_t CSaveFile::WriteAt(const std::wstring& key, const void* bytes, uint64_t offset,
                             uint32_t length) {
+    const uint32_t written = WriteLocked(key, bytes, offset, length);
+    // After the write: a digest pass that read these bytes before it is
+    // thrown away, one that starts later reads them as they now are.
+    if (written > 0) CVerifyQueue::Instance().Rewritten(key, offset);
+    return written;
+}
+
+uint32_t CSaveFile::WriteLocked(const std::wstring& key, const void* bytes, uint64_t offset,
+                                uint32_t length) {
     CLock lock(lock_);
     auto it = files_.find(key);
     if (it == files_.end() || !it->second.file.valid() || length == 0) return 0;
     HANDLE file = it->second.file.get();
     LARGE_INTEGER to;
-    to.QuadPart = offset;
+    to.QuadPart = static_cast<LONGLONG>(offset);
     if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) return 0;
     const char* next = static_cast<const char*>(bytes);
     for (uint32_t left = length; left > 0;) {

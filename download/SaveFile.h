@@ -11,7 +11,7 @@
 
 struct SaveFileInfo {
     std::wstring tempPath;  // final path + ".temp"
-    uint32_t size = 0;
+    uint64_t size = 0;
     CHandle file;           // open from StartMappingFile until FinishFile or CloseAll
 };
 
@@ -21,9 +21,11 @@ public:
 
     // Opens (or reuses, when this process holds it open already) the task's
     // temporary file and gives it the task's size.
-    bool OpenFile(const std::wstring& key, uint32_t size);
+    bool OpenFile(const std::wstring& key, uint64_t size);
     // The length when every byte was written at the offset, 0 otherwise.
-    uint32_t WriteAt(const std::wstring& key, const void* bytes, uint32_t offset, uint32_t length);
+    // Bytes written again below what the digest check may have hashed ahead
+    // make it start that file's hash again.
+    uint32_t WriteAt(const std::wstring& key, const void* bytes, uint64_t offset, uint32_t length);
     // Closes and forgets the file, renames it to its final path and queues
     // that path for the digest check.
     void FinishFile(const std::wstring& key);
@@ -34,7 +36,8 @@ public:
 
 private:
     static bool StartMappingFile(SaveFileInfo& info);
-    static bool SetLength(HANDLE file, uint32_t size);
+    static bool SetLength(HANDLE file, uint64_t size);
+    uint32_t WriteLocked(const std::wstring& key, const void* bytes, uint64_t offset, uint32_t length);
 
     CCriticalSection lock_;
     std::map<std::wstring, SaveFileInfo> files_;

@@ -8,7 +8,7 @@ constexpr uint32_t kProgressScale = 10000;   // progress value of a complete tas
 
 struct SegmentInfo {
     std::wstring key;     // the task's final file path
-    uint32_t start = 0;   // first byte to fetch
-    uint32_t end = 0;     // first byte of the next segment, or the file size for the last one
+    uint64_t start = 0;   // first byte to fetch
+    uint64_t end = 0;     // first byte of the next segment, or the file size for the last one
     int32_t index = 0;    // segment number, from 0
 };

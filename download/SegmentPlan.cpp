@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-uint32_t SegmentCount(uint32_t size) {
-    return size == 0 ? 0 : (size - 1) / kSegmentSize + 1;
+uint32_t SegmentCount(uint64_t size) {
+    return size == 0 ? 0 : static_cast<uint32_t>((size - 1) / kSegmentSize + 1);
 }
 
-SegmentInfo MakeSegment(const std::wstring& key, uint32_t size, uint32_t index) {
+SegmentInfo MakeSegment(const std::wstring& key, uint64_t size, uint32_t index) {
     SegmentInfo s;
     s.key = key;
     s.index = static_cast<int32_t>(index);
-    s.start = index * kSegmentSize;
-    s.end = index + 1 < SegmentCount(size) ? (index + 1) * kSegmentSize : size;
+    s.start = uint64_t(index) * kSegmentSize;
+    s.end = index + 1 < SegmentCount(size) ? (uint64_t(index) + 1) * kSegmentSize : size;
     return s;
 }
 
@@ -39,7 +39,7 @@ void ApplyResume(SegmentInfo& segment, std::vector<ResumePosition>& slots) {
 }
 }  // namespace
 
-std::vector<SegmentInfo> BuildSegments(const std::wstring& key, uint32_t size, int32_t sel,
+std::vector<SegmentInfo> BuildSegments(const std::wstring& key, uint64_t size, int32_t sel,
                                        std::vector<ResumePosition>& slots) {
     std::vector<SegmentInfo> segments;
     const uint32_t n = SegmentCount(size);

@@ -1,5 +1,6 @@
 #include "download/SegmentPlanning.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/AppMessages.h"
@@ -8,6 +9,7 @@
 #include "download/SegmentPlan.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
+#include "download/VerifyQueue.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
 
@@ -60,6 +62,12 @@ bool PlanSegments(TaskRecord& task) {
     const std::vector<SegmentInfo> segments = BuildSegments(task.path, task.size, sel, slots);
     ClearUsedSlots(config, before, slots);
 
+    // What was hashed ahead in an earlier plan may not match the file any
+    // more; the leading segments kept from it are hashed again from the start.
+    CVerifyQueue& check = CVerifyQueue::Instance();
+    check.Restart(task.path);
+    if (!segments.empty()) check.PrefixComplete(task.path, uint64_t(segments.front().index) * kSegmentSize);
+
     CThreadPool& pool = CThreadPool::Instance();
     for (const SegmentInfo& s : segments) pool.Append(s);
     return true;
@@ -75,7 +83,12 @@ void MarkSegmentDone(const SegmentInfo& segment) {
     // the main window would take that for a file still to fetch.
     if (!task) return;
     task->sel.store(firstUndone);
-    if (!finished) return;
+    if (!finished) {
+        // The leading run of complete segments can be hashed while the rest is fetched.
+        const uint64_t prefix = std::min<uint64_t>(uint64_t(firstUndone) * kSegmentSize, task->size);
+        CVerifyQueue::Instance().PrefixComplete(segment.key, prefix);
+        return;
+    }
     task->status.store(kTaskAwaitingCheck);
     CSaveFile::Instance().FinishFile(segment.key);
     PostToMainWindow(WM_TASK_BLOCKS_DONE, 0, 1);

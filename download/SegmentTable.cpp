@@ -7,7 +7,7 @@ CSegmentTable& CSegmentTable::Instance() {
     return *table;
 }
 
-void CSegmentTable::Set(const std::wstring& key, uint32_t count, uint32_t done, uint32_t size) {
+void CSegmentTable::Set(const std::wstring& key, uint32_t count, uint32_t done, uint64_t size) {
     CLock lock(lock_);
     Entry& e = entries_[key];
     if (done > count) done = count;

@@ -15,7 +15,7 @@ public:
     static CSegmentTable& Instance();
 
     // A fresh entry: n segments, the first `done` of them complete.
-    void Set(const std::wstring& key, uint32_t count, uint32_t done, uint32_t size);
+    void Set(const std::wstring& key, uint32_t count, uint32_t done, uint64_t size);
     // Marks one segment; returns the task's progress in 1/10,000. `finished`
     // is true for exactly one caller: the one that completed the task.
     uint32_t MarkDone(const std::wstring& key, int32_t index, int32_t* firstUndone, bool* finished);
@@ -34,7 +34,7 @@ private:
     struct Entry {
         std::vector<int32_t> done;
         uint32_t firstUndone = 0;
-        uint32_t size = 0;
+        uint64_t size = 0;
         bool finished = false;
     };
     CCriticalSection lock_;

@@ -32,7 +32,7 @@ void ThreadByteCounters::Add(DWORD threadId, uint32_t bytes) {
     if (Slot* s = Find(threadId)) s->bytes.fetch_add(bytes, std::memory_order_relaxed);
 }
 
-uint32_t ThreadByteCounters::Get(DWORD threadId) const {
+uint64_t ThreadByteCounters::Get(DWORD threadId) const {
     const Slot* s = Find(threadId);
     return s ? s->bytes.load() : 0;
 }

@@ -17,13 +17,13 @@ public:
     void Reset(const std::vector<DWORD>& threadIds);
     // Adds to the calling worker's slot; threads without a slot are not counted.
     void Add(DWORD threadId, uint32_t bytes);
-    uint32_t Get(DWORD threadId) const;
+    uint64_t Get(DWORD threadId) const;
     uint64_t Total() const;
 
 private:
     struct Slot {
         std::atomic<DWORD> threadId{0};
-        std::atomic<uint32_t> bytes{0};
+        std::atomic<uint64_t> bytes{0};
     };
     Slot* Find(DWORD threadId) const;
 

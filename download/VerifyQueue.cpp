@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -11,37 +12,103 @@
 #include "download/EngineLinks.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
-#include "service/Md5.h"
 
 namespace {
-constexpr DWORD kWakeWaitMs = 1000;
-constexpr int kWakeWaits = 100;
+// Reads of 1 MiB; at most 16 MiB hashed ahead between two looks at the
+// queue, so that a verdict never waits long behind another file's prefix.
+constexpr uint32_t kReadSize = 1048576;
+constexpr uint64_t kMostAheadPerStep = 16ull * 1048576;
+
+bool SeekTo(HANDLE file, uint64_t offset) {
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != FALSE;
+}
+
+// A handle of our own, beside the workers' writing one: reading through
+// theirs would queue behind every segment's write. Sharing delete lets the
+// finished file be renamed while a pass still reads it.
+CHandle OpenForReading(const std::wstring& path) {
+    return CHandle(CreateFileW(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
 }  // namespace
 
-CVerifyQueue::CVerifyQueue() { SetIntegrityCheck(this); }
+CVerifyQueue::CVerifyQueue()
+    : buffer_(kReadSize), wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    SetIntegrityCheck(this);
+}
 
 CVerifyQueue& CVerifyQueue::Instance() {
     static CVerifyQueue* queue = new CVerifyQueue;  // lives until the process ends
     return *queue;
 }
 
+// The event exists from construction and the thread is started under the
+// queue lock: a second caller never sees a half-made thread, and every
+// hand-over signals an event the thread waits on.
+void CVerifyQueue::StartThread() {
+    if (thread_.valid() || stopped_.load()) return;
+    running_.store(1);
+    uintptr_t h = _beginthreadex(nullptr, 0, &CVerifyQueue::ThreadMain, this, 0, nullptr);
+    thread_ = CHandle(reinterpret_cast<HANDLE>(h));
+}
+
+void CVerifyQueue::Wake() { SetEvent(wakeEvent_.get()); }
+
 void CVerifyQueue::Enqueue(const std::wstring& finalPath) {
-    if (started_.exchange(1) == 0) {
-        wakeEvent_ = CHandle(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-        running_.store(1);
-        uintptr_t h = _beginthreadex(nullptr, 0, &CVerifyQueue::ThreadMain, this, 0, nullptr);
-        thread_ = CHandle(reinterpret_cast<HANDLE>(h));
-    }
     {
         CLock lock(lock_);
+        StartThread();
         queue_.push_back(finalPath);
     }
-    SetEvent(wakeEvent_.get());
+    Wake();
+}
+
+void CVerifyQueue::PrefixComplete(const std::wstring& key, uint64_t bytes) {
+    {
+        CLock lock(lock_);
+        StartThread();
+        Partial& p = partial_[key];
+        if (bytes <= p.complete) return;
+        p.complete = bytes;
+    }
+    Wake();
+}
+
+void CVerifyQueue::Drop(Partial& partial) {
+    partial.context.Start();
+    partial.hashed = 0;
+    ++partial.generation;
+}
+
+void CVerifyQueue::Rewritten(const std::wstring& key, uint64_t offset) {
+    CLock lock(lock_);
+    auto it = partial_.find(key);
+    // Only bytes the thread may have read already matter: writes of segments
+    // still being fetched land at or past the complete prefix.
+    if (it != partial_.end() && offset < it->second.complete) Drop(it->second);
+}
+
+void CVerifyQueue::Restart(const std::wstring& key) {
+    CLock lock(lock_);
+    auto it = partial_.find(key);
+    if (it == partial_.end()) return;
+    Drop(it->second);
+    it->second.complete = 0;
+}
+
+uint64_t CVerifyQueue::HashedAhead(const std::wstring& key) {
+    CLock lock(lock_);
+    auto it = partial_.find(key);
+    return it == partial_.end() ? 0 : it->second.hashed;
 }
 
 void CVerifyQueue::Stop() {
+    stopped_.store(1);
     running_.store(0);
-    if (wakeEvent_.valid()) SetEvent(wakeEvent_.get());
+    Wake();
 }
 
 bool CVerifyQueue::ThreadRunning() const {
@@ -53,16 +120,6 @@ unsigned __stdcall CVerifyQueue::ThreadMain(void* self) {
     return 0;
 }
 
-// False once running is cleared.
-bool CVerifyQueue::WaitForWork() {
-    for (int i = 0; i < kWakeWaits; ++i) {
-        const DWORD r = WaitForSingleObject(wakeEvent_.get(), kWakeWaitMs);
-        if (!running_.load()) return false;
-        if (r == WAIT_OBJECT_0) break;
-    }
-    return true;
-}
-
 bool CVerifyQueue::TakeHead(std::wstring& path) {
     CLock lock(lock_);
     if (queue_.empty()) return false;
@@ -71,13 +128,59 @@ bool CVerifyQueue::TakeHead(std::wstring& path) {
     return true;
 }
 
+// Verdicts first; then the next piece of some file's complete prefix. The
+// queue and the prefixes are looked at before every wait, and every
+// hand-over signals the auto-reset event after it: nothing handed over waits
+// for a later signal.
 void CVerifyQueue::Loop() {
-    while (WaitForWork()) {
-        // Every queued file is checked now: a second file handed over before
-        // the wake-up must not wait for the next signal (up to 100 s).
+    while (running_.load()) {
         std::wstring path;
-        while (running_.load() && TakeHead(path)) Check(path);
+        if (TakeHead(path)) {
+            Check(path);
+        } else if (!HashAheadStep()) {
+            WaitForSingleObject(wakeEvent_.get(), INFINITE);
+        }
     }
+}
+
+// Hashes up to kMostAheadPerStep of one file's complete prefix, read back
+// from its ".temp" file. The lock is not held while reading: a pass that
+// meets a new generation afterwards is thrown away. False when no file has
+// anything to hash.
+bool CVerifyQueue::HashAheadStep() {
+    std::wstring key;
+    Partial work;
+    {
+        CLock lock(lock_);
+        auto it = std::find_if(partial_.begin(), partial_.end(),
+                               [](const auto& item) { return item.second.hashed < item.second.complete; });
+        if (it == partial_.end()) return false;
+        key = it->first;
+        work = it->second;
+    }
+    const uint64_t until = std::min(work.complete, work.hashed + kMostAheadPerStep);
+    CHandle file = OpenForReading(key + L".temp");
+    bool readable = file.valid() && SeekTo(file.get(), work.hashed);
+    while (readable && work.hashed < until) {
+        const DWORD want = static_cast<DWORD>(std::min<uint64_t>(kReadSize, until - work.hashed));
+        DWORD got = 0;
+        readable = ReadFile(file.get(), buffer_.data(), want, &got, nullptr) && got > 0;
+        if (!readable) break;
+        work.context.Update(buffer_.data(), got);
+        work.hashed += got;
+    }
+    CLock lock(lock_);
+    auto it = partial_.find(key);
+    if (it == partial_.end() || it->second.generation != work.generation) return true;
+    if (!readable) {
+        // Renamed to its final path, or gone: the verdict, if one comes,
+        // hashes the rest from the final file.
+        it->second.complete = it->second.hashed;
+        return true;
+    }
+    it->second.context = work.context;
+    it->second.hashed = work.hashed;
+    return true;
 }
 
 std::string CVerifyQueue::FileDigest(const std::wstring& path) {
@@ -88,8 +191,32 @@ std::string CVerifyQueue::FileDigest(const std::wstring& path) {
     return context.HexDigest();
 }
 
+// The digest of the final file: the part hashed ahead plus the rest, read
+// now. A file without a usable part is read whole, as is one whose rest
+// cannot be read (its digest is then that of whatever could be read).
+std::string CVerifyQueue::FinalDigest(const std::wstring& path) {
+    Partial work;
+    {
+        CLock lock(lock_);
+        auto it = partial_.find(path);
+        if (it == partial_.end()) return FileDigest(path);
+        work = it->second;
+        partial_.erase(it);  // the next fetch of this file starts a new one
+    }
+    if (work.hashed == 0) return FileDigest(path);
+    CHandle file = OpenForReading(path);
+    if (!file.valid() || !SeekTo(file.get(), work.hashed)) return FileDigest(path);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), buffer_.data(), kReadSize, &got, nullptr)) return FileDigest(path);
+        if (got == 0) break;
+        work.context.Update(buffer_.data(), got);
+    }
+    return work.context.HexDigest();
+}
+
 void CVerifyQueue::Check(const std::wstring& path) {
-    const std::string digest = FileDigest(path);
+    std::string digest = FinalDigest(path);
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     TaskRecord& task = config.TaskFor(path);
     std::string expected;
@@ -97,6 +224,9 @@ void CVerifyQueue::Check(const std::wstring& path) {
         CDownLoadConfig::ScopedLock lock(config);
         expected = task.md5;
     }
+    // A mismatch is decided on the whole file read once more, so that the
+    // verdict and the digest in the log never rest on bytes hashed earlier.
+    if (digest != expected) digest = FileDigest(path);
     WPARAM matched = 0;
     if (digest == expected) {
         config.MarkTaskDone(path);

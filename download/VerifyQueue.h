@@ -1,21 +1,44 @@
 #pragma once
 // The digest check of finished files, on a thread of its own: a match marks
 // the task verified, a mismatch deletes the file and resets the task.
+//
+// While a file is still being fetched, the same thread hashes its complete
+// leading segments as they arrive (read back from the output file, which the
+// page cache still holds), so that when the last segment lands only the
+// remainder is left to hash. Nothing else computes digests; every other
+// thread only hands over paths and positions and never waits for this one.
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "download/WinHandles.h"
 #include "service/IntegrityCheck.h"
+#include "service/Md5.h"
 
 class CVerifyQueue : public IIntegrityCheck {
 public:
     static CVerifyQueue& Instance();
 
-    // Queues a final path and wakes the check thread (started on first use).
+    // Queues a final path for its verdict and wakes the check thread
+    // (started on first use).
     void Enqueue(const std::wstring& finalPath) override;
+    // The first `bytes` of a task's output file are written and final: the
+    // check thread may hash them ahead of the verdict.
+    void PrefixComplete(const std::wstring& key, uint64_t bytes);
+    // Bytes at `offset` were written again: what was hashed from there on no
+    // longer stands, and the file's hash starts again from its beginning.
+    void Rewritten(const std::wstring& key, uint64_t offset);
+    // The task is planned again: its hash starts again from the beginning,
+    // once segments complete anew.
+    void Restart(const std::wstring& key);
+    // How many leading bytes of the task's file are hashed ahead (for tests).
+    uint64_t HashedAhead(const std::wstring& key);
+
     // Shutdown: the thread ends at its next wake-up.
     void Stop();
     bool ThreadRunning() const;
@@ -25,17 +48,32 @@ public:
     static std::string FileDigest(const std::wstring& path);
 
 private:
+    // A file's digest so far. `generation` changes whenever what was hashed
+    // is dropped, so that a pass that read outside the lock can tell.
+    struct Partial {
+        Md5Context context;
+        uint64_t hashed = 0;    // bytes fed into the context
+        uint64_t complete = 0;  // leading bytes known to be final
+        uint32_t generation = 0;
+    };
+
     CVerifyQueue();
     static unsigned __stdcall ThreadMain(void*);
+    void StartThread();
+    void Wake();
     void Loop();
-    bool WaitForWork();
     bool TakeHead(std::wstring& path);
+    bool HashAheadStep();
     void Check(const std::wstring& path);
+    std::string FinalDigest(const std::wstring& path);
+    static void Drop(Partial& partial);
 
-    CCriticalSection lock_;
+    CCriticalSection lock_;  // guards the queue, the partial digests and the thread's start
     std::deque<std::wstring> queue_;
-    CHandle wakeEvent_;
+    std::map<std::wstring, Partial> partial_;
+    std::vector<char> buffer_;  // the check thread's read buffer
+    CHandle wakeEvent_;         // auto-reset; made with the object
     CHandle thread_;
-    std::atomic<LONG> started_{0};
     std::atomic<LONG> running_{0};
+    std::atomic<LONG> stopped_{0};
 };

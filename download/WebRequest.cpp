@@ -19,7 +19,7 @@ namespace {
 constexpr wchar_t kUserAgent[] = L"Microsoft Internet Explorer";
 constexpr wchar_t kHeaderFormat[] =
     L"Accept:*/*\r\nPragma:no-cache\r\nCache-Control:no-cache\r\nConnection:Keep-Alive\r\n"
-    L"Range:bytes=%lu-%lu\r\n";
+    L"Range:bytes=%llu-%llu\r\n";
 constexpr DWORD kReceiveTimeoutMs = 2000;
 constexpr DWORD kStatusPartial = 206;
 constexpr uint32_t kUnlimitedReadSize = 524288;
@@ -95,7 +95,7 @@ bool QueryStatus(HINTERNET request, DWORD& status) {
 
 // A 206 must carry the bytes that were asked for: a range starting anywhere
 // else would land at the wrong offset of the file.
-bool RangeStartsAt(HINTERNET request, uint32_t start) {
+bool RangeStartsAt(HINTERNET request, uint64_t start) {
     wchar_t text[128] = {};
     DWORD size = sizeof(text);
     if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_RANGE, text, &size, nullptr)) {
@@ -133,11 +133,12 @@ CWebRequest& CWebRequest::Instance() {
 
 void CWebRequest::Request(const SegmentInfo* segment) {
     if (!segment || exiting_.load()) return;
-    if (!EnsureConnection(segment->key)) {
+    if (!AcquireConnection(segment->key)) {
         CThreadPool::Instance().PushFront(*segment);
         BackOff();
         return;
     }
+    const ConnectionUse use(*this, segment->key);  // released after the request handle below
     const int32_t limit = CurrentLimitKBps();
     try {
         CInternetHandle request = OpenRangeRequest(*segment);
@@ -182,9 +183,14 @@ bool CWebRequest::UntrackRequest() {
     return owned;
 }
 
-bool CWebRequest::EnsureConnection(const std::wstring& key) {
+bool CWebRequest::AcquireConnection(const std::wstring& key) {
     CLock lock(lock_);
-    if (connections_.count(key)) return true;
+    auto found = connections_.find(key);
+    if (found != connections_.end()) {
+        found->second.closeWhenIdle = false;  // fetched again after all
+        ++found->second.users;
+        return true;
+    }
     CrackedUrl url;
     if (!CrackUrl(CDownLoadConfig::Instance().TaskFor(key).url, url)) return false;
     ConnectionInfo info;
@@ -195,22 +201,33 @@ bool CWebRequest::EnsureConnection(const std::wstring& key) {
                                                        INTERNET_SERVICE_HTTP, 0, 0));
     if (!info.connection) return false;
     info.urlPath = url.path;
+    info.users = 1;
     connections_.emplace(key, std::move(info));
     return true;
+}
+
+void CWebRequest::ReleaseConnection(const std::wstring& key) {
+    CLock lock(lock_);
+    auto it = connections_.find(key);
+    if (it == connections_.end()) return;
+    if (--it->second.users <= 0 && it->second.closeWhenIdle) connections_.erase(it);
 }
 
 void CWebRequest::CloseConnection(const std::wstring& key) {
     CLock lock(lock_);
     auto it = connections_.find(key);
     if (it == connections_.end()) return;
-    it->second.connection.Close();
-    it->second.internet.Close();
-    connections_.erase(it);
+    if (it->second.users > 0) {
+        it->second.closeWhenIdle = true;
+        return;
+    }
+    connections_.erase(it);  // the request handles are gone; the owners close connection, then internet
 }
 
 bool CWebRequest::HasConnection(const std::wstring& key) {
     CLock lock(lock_);
-    return connections_.count(key) != 0;
+    auto it = connections_.find(key);
+    return it != connections_.end() && !it->second.closeWhenIdle;
 }
 
 CInternetHandle CWebRequest::OpenRangeRequest(const SegmentInfo& segment) {
@@ -225,8 +242,8 @@ CInternetHandle CWebRequest::OpenRangeRequest(const SegmentInfo& segment) {
         }
     }
     wchar_t headers[256];
-    swprintf(headers, 256, kHeaderFormat, static_cast<unsigned long>(segment.start),
-             static_cast<unsigned long>(segment.end));
+    swprintf(headers, 256, kHeaderFormat, static_cast<unsigned long long>(segment.start),
+             static_cast<unsigned long long>(segment.end));
 
     CInternetHandle request;
     if (connection) {
@@ -301,7 +318,7 @@ void CWebRequest::ReadLimited(HINTERNET request, const SegmentInfo& segment) {
     uint32_t capacity = 0;
     uint32_t received = 0;
     if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &buffer, &capacity)) {
-        uint32_t readSize = (segment.end - segment.start) / 4096;
+        uint32_t readSize = static_cast<uint32_t>((segment.end - segment.start) / 4096);
         if (readSize == 0) readSize = 1;
         for (;;) {
             const uint32_t size = capacity - received < readSize ? capacity - received : readSize;
@@ -358,7 +375,7 @@ void CWebRequest::FinishSegment(const SegmentInfo& segment, const char* buffer, 
     // could only fail again, and would keep the workers from other files.
 }
 
-uint32_t CWebRequest::ProbeSize(const std::wstring& url) {
+uint64_t CWebRequest::ProbeSize(const std::wstring& url) {
     CrackedUrl parts;
     if (!CrackUrl(url, parts)) return 0;
     CInternetHandle internet = OpenInternet();
@@ -376,7 +393,7 @@ uint32_t CWebRequest::ProbeSize(const std::wstring& url) {
     wchar_t length[64] = {};
     DWORD size = sizeof(length);
     if (!HttpQueryInfoW(request.get(), HTTP_QUERY_CONTENT_LENGTH, length, &size, nullptr)) return 0;
-    return static_cast<uint32_t>(strtoul(WideToAnsi(length).c_str(), nullptr, 10));
+    return strtoull(WideToAnsi(length).c_str(), nullptr, 10);
 }
 
 void CWebRequest::Pause() {

@@ -17,6 +17,8 @@ struct ConnectionInfo {
     CInternetHandle internet;
     CInternetHandle connection;
     std::wstring urlPath;
+    int users = 0;               // workers inside a request on this connection
+    bool closeWhenIdle = false;  // the file is verified: the last user closes it
 };
 
 class CWebRequest {
@@ -29,8 +31,9 @@ public:
     // queue, the segment table and the output file.
     void Request(const SegmentInfo* segment);
     // The size a server announces for a URL; 0 when it cannot be learnt.
-    uint32_t ProbeSize(const std::wstring& url);
-    // Closes the task's connection once its file is verified.
+    uint64_t ProbeSize(const std::wstring& url);
+    // Closes the task's connection once its file is verified; while a worker
+    // is still inside a request on it, that worker closes it on its way out.
     void CloseConnection(const std::wstring& key);
     bool HasConnection(const std::wstring& key);
 
@@ -51,7 +54,24 @@ public:
 
 private:
     CWebRequest();
-    bool EnsureConnection(const std::wstring& key);
+    // A worker's use of the task's connection, from before its request is
+    // opened until after its request handle is closed: closing a connection
+    // while one of its requests is still being closed on another thread
+    // hangs WinINet under Wine, and the digest verdict, which closes it, now
+    // follows the last segment at once.
+    bool AcquireConnection(const std::wstring& key);
+    void ReleaseConnection(const std::wstring& key);
+    class ConnectionUse {
+    public:
+        ConnectionUse(CWebRequest& web, const std::wstring& key) : web_(web), key_(key) {}
+        ~ConnectionUse() { web_.ReleaseConnection(key_); }
+        ConnectionUse(const ConnectionUse&) = delete;
+        ConnectionUse& operator=(const ConnectionUse&) = delete;
+
+    private:
+        CWebRequest& web_;
+        std::wstring key_;
+    };
     CInternetHandle OpenRangeRequest(const SegmentInfo& segment);
     void CountFailure(const SegmentInfo& segment);
     void BackOff();

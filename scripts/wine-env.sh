@@ -34,7 +34,10 @@ kv_wine_env() {
   export WINEPREFIX="$KV_WINE_DIR/prefix"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  export LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
+  # The locale gives Wine its ANSI code page: 936 under zh_CN.UTF-8, the
+  # players' own; KV_WINE_LOCALE=en_US.UTF-8 runs a program under 1252.
+  local locale=${KV_WINE_LOCALE:-zh_CN.UTF-8}
+  export LC_ALL=$locale LANG=$locale
   export WINEARCH=win64
   # Every request of the program and its tests goes to 127.0.0.1 directly.
   unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY

@@ -101,7 +101,7 @@ void ResetProgress(TaskRecord& record) {
 // A new or changed file: take the entry's fields and drop partial data.
 void ReplaceRecord(TaskRecord& record, const Json::Value& entry, const std::wstring& path) {
     record.path = path;
-    record.size = ParseDecimalU32(MemberTextOr(entry, "fileSize"));
+    record.size = ParseDecimalU64(MemberTextOr(entry, "fileSize"));
     record.updatetime = MemberTextOr(entry, "updatetime");
     record.md5 = LowerAscii(MemberTextOr(entry, "md5"));
     record.url = Utf8ToWide(MemberTextOr(entry, "address"));

@@ -55,7 +55,7 @@ Json::Value FileEntry(const TaskRecord& record) {
     entry["md5"] = record.md5;
     entry["path"] = WideToAnsi(record.path);
     entry["sel"] = record.sel.load();
-    entry["size"] = FormatDecimalU32(record.size);
+    entry["size"] = FormatDecimalU64(record.size);
     entry["status"] = record.status.load();
     entry["updatetime"] = record.updatetime;
     entry["url"] = WideToAnsi(record.url);
@@ -196,7 +196,7 @@ void CDownLoadConfig::LoadFileRecord(const Json::Value& element, const std::stri
     record.path = widePath;
     record.md5 = MemberTextOr(element, "md5");
     record.updatetime = MemberTextOr(element, "updatetime");
-    record.size = MemberDecimalU32(element, "size");
+    record.size = MemberDecimalU64(element, "size");
     record.sel.store(sel);
     record.status.store(status);
 }
@@ -335,15 +335,15 @@ void CDownLoadConfig::LoadTasking() {
         resume.key = AnsiToWide(path);
         if (FileExists(resume.key + L".temp")) {
             resume.index = MemberInt(element, "index");
-            resume.position = MemberDecimalU32(element, "begin");
-            resume.end = MemberDecimalU32(element, "end");
+            resume.position = MemberDecimalU64(element, "begin");
+            resume.end = MemberDecimalU64(element, "end");
         }
         ++entry;
     }
 }
 
 void CDownLoadConfig::SetResumeEntry(uint32_t threadId, const std::wstring& key, int32_t index,
-                                     uint32_t position, uint32_t end) {
+                                     uint64_t position, uint64_t end) {
     ResumeEntry* entry;
     {
         ScopedLock hold(*this);
@@ -375,8 +375,8 @@ void CDownLoadConfig::SaveTasking() {
             Json::Value element(Json::objectValue);
             element["path"] = WideToAnsi(entry.key);
             element["index"] = entry.index;
-            element["begin"] = FormatDecimalU32(entry.position);
-            element["end"] = FormatDecimalU32(entry.end);
+            element["begin"] = FormatDecimalU64(entry.position);
+            element["end"] = FormatDecimalU64(entry.end);
             root.append(element);
         }
         WriteDocument(kTaskingValue, root);

@@ -41,7 +41,7 @@ struct TaskRecord {
     std::wstring path;        // final path: folder + file name; the map key
     std::string md5;          // lower-case hexadecimal
     std::string updatetime;   // the service's version stamp, compared as text
-    uint32_t size = 0;
+    uint64_t size = 0;
     std::atomic<int32_t> sel{0};     // complete leading segments
     std::atomic<int32_t> status{0};  // TaskStatus
 
@@ -53,8 +53,8 @@ struct TaskRecord {
 struct ResumeEntry {
     std::wstring key;      // task key; empty when the entry holds nothing
     int32_t index = -1;    // segment index; -1 when the entry holds nothing
-    uint32_t position = 0; // next byte of the segment to fetch
-    uint32_t end = 0;      // the segment's end
+    uint64_t position = 0; // next byte of the segment to fetch
+    uint64_t end = 0;      // the segment's end
 };
 
 using TaskMap = std::map<std::wstring, TaskRecord>;
@@ -118,7 +118,7 @@ public:
     void RegisterWorkers(const std::vector<uint32_t>& threadIds);
     void LoadTasking();
     void SetResumeEntry(uint32_t threadId, const std::wstring& key, int32_t index,
-                        uint32_t position, uint32_t end);
+                        uint64_t position, uint64_t end);
     // A copy of a worker's entry; false when the thread has none.
     bool GetResumeEntry(uint32_t threadId, ResumeEntry& entry) const;
     void SaveTasking();

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "base/TextConv.h"
+
 namespace {
 
 const GUID kFolderIdDownloads = {0x374DE290, 0x123F, 0x4565,
@@ -77,8 +79,12 @@ void ChooseDefaultFolder(std::wstring& folder, const IDriveSource& source) {
     folder = FullestRoot(source);
     std::wstring downloads;
     if (!source.DownloadsFolder(downloads)) return;
-    // Downloads wins when it lies on the chosen drive (or no drive was chosen).
-    if (downloads.compare(0, folder.size(), folder) == 0) folder = downloads + L"\\";
+    // Downloads wins when it lies on the chosen drive (or no drive was chosen)
+    // and the ANSI code page can hold its name: the folder is stored through
+    // that code page, and a name that comes back with '?' in it is never found
+    // again. Otherwise the drive's root stays.
+    if (downloads.compare(0, folder.size(), folder) == 0 && AnsiCodePageHolds(downloads))
+        folder = downloads + L"\\";
 }
 
 bool GetDownloadsFolder(std::wstring& path) { return SystemDriveSource().DownloadsFolder(path); }

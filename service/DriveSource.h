@@ -30,7 +30,8 @@ public:
 const IDriveSource& SystemDriveSource();
 
 // The fullest drive's root, or the Downloads folder + "\" when it lies on
-// that drive; empty when neither is known.
+// that drive and the ANSI code page holds its name; empty when neither is
+// known.
 void ChooseDefaultFolder(std::wstring& folder, const IDriveSource& source = SystemDriveSource());
 // The user's Downloads folder; true when known.
 bool GetDownloadsFolder(std::wstring& path);

@@ -62,6 +62,29 @@ uint32_t ParseDecimalU32(const std::string& text) {
     return static_cast<uint32_t>(number);
 }
 
+uint64_t MemberDecimalU64(const Json::Value& value, const char* name) {
+    std::string text;
+    if (!MemberText(value, name, text)) return 0;
+    return ParseDecimalU64(text);
+}
+
+uint64_t ParseDecimalU64(const std::string& text) {
+    uint64_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (number > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+        number = number * 10 + digit;
+    }
+    return number;
+}
+
+std::string FormatDecimalU64(uint64_t number) {
+    char text[24];
+    std::snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(number));
+    return text;
+}
+
 std::string FormatDecimalU32(uint32_t number) {
     char text[16];
     std::snprintf(text, sizeof(text), "%lu", static_cast<unsigned long>(number));

@@ -33,3 +33,9 @@ uint32_t MemberDecimalU32(const Json::Value& value, const char* name);
 uint32_t ParseDecimalU32(const std::string& text);
 // "%lu" of an unsigned 32-bit number.
 std::string FormatDecimalU32(uint32_t number);
+
+// The same for file sizes and offsets, which pass 4 GiB: saturating at
+// 18446744073709551615; under 2^32 the text is that of the 32-bit forms.
+uint64_t MemberDecimalU64(const Json::Value& value, const char* name);
+uint64_t ParseDecimalU64(const std::string& text);
+std::string FormatDecimalU64(uint64_t number);

@@ -1,5 +1,6 @@
 #include "ui/DialogBuilder.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -24,10 +25,37 @@ namespace SkinUI {
 namespace {
 
 const SIZE_T kMaxIncludeSource = 499;
+// Bounds no real layout comes near; they keep a hostile package from
+// recursing without end or looping for hours.
+const size_t kMaxNesting = 200;  // the parser's bound for one document
+const int kMaxIncludeCount = 1000;
+// Includes multiply: a few kilobytes of layouts including each other a
+// thousand times over would make millions of controls. One build includes
+// at most this many layouts and this many elements in all.
+const int kMaxIncludesPerBuild = 1000;
+const ULONG kMaxIncludedElements = 20000;
 
 bool Is(LPCWSTR a, LPCWSTR b) { return wcscmp(a, b) == 0; }
 
 bool IsDecimal(LPCWSTR text) { return text && iswdigit(*text); }
+
+// The name under which a layout is open: package lookups ignore case and
+// take "\\" for "/", so "A.xml" and "a.XML" are the same file.
+std::wstring SourceKey(LPCWSTR layout, LPCWSTR type) {
+    std::wstring key;
+    if (IS_INTRESOURCE(layout)) {
+        key = L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(layout));
+    } else if (type && *type && IsDecimal(layout)) {
+        key = L"#" + std::to_wstring(_wtoi(layout));  // the resource LoadLayout reads
+    } else if (layout[0] == L'<') {
+        return key;  // markup text names no file
+    } else {
+        key = layout;
+    }
+    if (type && *type) key = key + L"|" + type;
+    for (wchar_t& ch : key) ch = ch == L'\\' ? L'/' : static_cast<wchar_t>(towlower(ch));
+    return key;
+}
 
 void ApplyImage(CMarkupNode& node, CPaintManagerUI* manager) {
     LPCWSTR name = nullptr;
@@ -162,22 +190,44 @@ bool CDialogBuilder::LoadLayout(LPCWSTR layout, LPCWSTR type) {
 
 CControlUI* CDialogBuilder::Create(LPCWSTR layout, LPCWSTR type, IDialogBuilderCallback* callback,
                                    CPaintManagerUI* manager, CControlUI* parent) {
+    if (!layout) return nullptr;
+    IncludeChain chain;
+    std::wstring key = SourceKey(layout, type);
+    if (!key.empty()) chain.open.push_back(key);
+    m_pCallback = callback;
     if (!LoadLayout(layout, type)) return nullptr;
-    return Create(callback, manager, parent);
+    m_pChain = &chain;
+    CControlUI* first = Create(callback, manager, parent);
+    m_pChain = nullptr;
+    return first;
+}
+
+CControlUI* CDialogBuilder::CreateIncluded(IncludeChain& chain, LPCWSTR layout, LPCWSTR type,
+                                           CPaintManagerUI* manager, CControlUI* parent) {
+    if (!LoadLayout(layout, type)) return nullptr;
+    chain.elements += m_xml.GetElementCount();
+    if (chain.elements > kMaxIncludedElements) return nullptr;
+    m_pChain = &chain;
+    CControlUI* first = Create(m_pCallback, manager, parent);
+    m_pChain = nullptr;
+    return first;
 }
 
 CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
                                    CControlUI* parent) {
+    IncludeChain own;  // a document loaded by the caller starts a chain
+    IncludeChain* chain = m_pChain ? m_pChain : &own;
+    m_pChain = chain;
     m_pCallback = callback;
     CMarkupNode root = m_xml.GetRoot();
-    if (!root.IsValid()) return nullptr;
-    if (manager) ApplyWindowSettings(root, manager);
-
     CControlUI* first = nullptr;
-    if (!ParseChildren(&root, parent, manager, &first)) {
+    bool ok = root.IsValid();
+    if (ok && manager) ApplyWindowSettings(root, manager);
+    if (ok && !ParseChildren(&root, parent, manager, &first)) {
         if (!parent) delete first;
-        return nullptr;
+        first = nullptr;
     }
+    if (chain == &own) m_pChain = nullptr;
     return first;
 }
 
@@ -203,29 +253,42 @@ bool CDialogBuilder::ParseInclude(CMarkupNode& node, CControlUI* parentControl, 
     for (int i = 0; i < node.GetAttributeCount(); ++i) {
         LPCWSTR key = node.GetAttributeName(i);
         LPCWSTR value = node.GetAttributeValue(i);
-        if (Is(key, L"count")) count = ParseInt(value);
+        if (Is(key, L"count")) count = std::min(ParseInt(value), kMaxIncludeCount);
         if (Is(key, L"source")) source.assign(value, wcsnlen(value, kMaxIncludeSource));
     }
-    for (int i = 0; i < count; ++i) {
+    LPCWSTR layout = m_pstrtype ? MAKEINTRESOURCEW(_wtoi(source.c_str())) : source.c_str();
+    if (!m_pstrtype && source.empty()) return true;
+    // An include nested too deeply, or one that names a layout still open
+    // above it, fails like a missing file: its controls are left out.
+    IncludeChain& chain = *m_pChain;
+    std::wstring key = SourceKey(layout, m_pstrtype);
+    if (chain.depth >= kMaxNesting) return true;
+    if (std::find(chain.open.begin(), chain.open.end(), key) != chain.open.end()) return true;
+    chain.open.push_back(key);
+    ++chain.depth;
+    for (int i = 0; i < count && chain.built < kMaxIncludesPerBuild && chain.elements <= kMaxIncludedElements;
+         ++i, ++chain.built) {
         CDialogBuilder builder;
-        CControlUI* control = nullptr;
-        if (m_pstrtype) {
-            control = builder.Create(MAKEINTRESOURCEW(_wtoi(source.c_str())), m_pstrtype, m_pCallback, manager,
-                                     parentControl);
-        } else if (!source.empty()) {
-            control = builder.Create(source.c_str(), nullptr, m_pCallback, manager, parentControl);
-        }
+        builder.m_pCallback = m_pCallback;
+        CControlUI* control = builder.CreateIncluded(chain, layout, m_pstrtype, manager, parentControl);
         if (!control) continue;
         if (first && !*first)
             *first = control;
         else if (!parentControl)
             delete control;  // nothing would own it
     }
+    --chain.depth;
+    chain.open.pop_back();
     return true;
 }
 
 bool CDialogBuilder::ParseChildren(CMarkupNode* parentNode, CControlUI* parentControl, CPaintManagerUI* manager,
                                    CControlUI** first) {
+    struct Level {
+        size_t& depth;
+        explicit Level(size_t& d) : depth(++d) {}
+        ~Level() { --depth; }
+    } level(m_pChain->depth);
     for (CMarkupNode node = parentNode->GetChild(); node.IsValid(); node = node.GetSibling()) {
         LPCWSTR name = node.GetName();
         if (Is(name, L"Image") || Is(name, L"Font") || Is(name, L"Default")) continue;

@@ -3,6 +3,10 @@
 // from a layout document.
 #include <windows.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "ui/Markup.h"
 
 namespace SkinUI {
@@ -48,7 +52,21 @@ private:
     bool ParseInclude(CMarkupNode& node, CControlUI* parentControl, CPaintManagerUI* manager,
                       CControlUI** first);
 
+    // What a build and the builds of its includes share: the chain of
+    // layouts open right now (to refuse cycles), the nesting reached so far
+    // (elements and includes alike) and the includes made so far.
+    struct IncludeChain {
+        std::vector<std::wstring> open;
+        size_t depth = 0;
+        int built = 0;        // includes made
+        ULONG elements = 0;   // elements of the layouts loaded
+    };
+    // Builds an included layout below the ones open in `chain`.
+    CControlUI* CreateIncluded(IncludeChain& chain, LPCWSTR layout, LPCWSTR type, CPaintManagerUI* manager,
+                               CControlUI* parent);
+
     CMarkup m_xml;
+    IncludeChain* m_pChain = nullptr;  // set while a build runs
     IDialogBuilderCallback* m_pCallback = nullptr;
     LPCWSTR m_pstrtype = nullptr;  // resource type when loaded from a resource
     std::wstring m_sType;

@@ -27,10 +27,20 @@ size_t TagLength(const std::wstring& text, size_t i) {
     return (end < text.size() ? end + 1 : end) - i;
 }
 
+// Numbers of tags are pixels or font indexes; larger ones are held at this
+// bound, so that text arithmetic never overflows.
+const int kMaxTagNumber = 32767;
+
 int TagNumber(const std::wstring& tag) {
     size_t p = 0;
     while (p < tag.size() && !(std::iswdigit(tag[p]) || tag[p] == L'-')) ++p;
-    return p < tag.size() ? _wtoi(tag.c_str() + p) : 0;
+    if (p == tag.size()) return 0;
+    bool negative = tag[p] == L'-';
+    if (negative) ++p;
+    int value = 0;
+    for (; p < tag.size() && std::iswdigit(tag[p]); ++p)
+        value = std::min(kMaxTagNumber, value * 10 + (tag[p] - L'0'));
+    return negative ? -value : value;
 }
 
 void AddTag(std::vector<FormattedRun>& runs, const std::wstring& tag) {
@@ -97,6 +107,10 @@ struct FontMetrics {
     int ascent;
 };
 
+// A line's extent is held within this many pixels of its start: text far
+// beyond any window, yet within the 16-bit coordinates drawing may keep.
+const int kMaxPosition = 32767;
+
 // Lays text out in lines, one glyph at a time, breaking where the next
 // character would pass the right edge.
 class Layout {
@@ -115,7 +129,11 @@ public:
         metrics_ = {tm.tmHeight, tm.tmAscent};
     }
 
-    void MoveRight(int pixels) { x_ += pixels; }
+    // Many moves in a row stay within the bound that one move has.
+    void MoveRight(int pixels) {
+        long long x = static_cast<long long>(x_) + pixels;
+        x_ = static_cast<int>(std::max<long long>(-kMaxPosition, std::min<long long>(kMaxPosition, x)));
+    }
 
     void NewLine() {
         Touch();

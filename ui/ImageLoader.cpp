@@ -26,6 +26,9 @@ namespace {
 
 // Images, like layout files, are at most 4 MiB.
 const DWORD kMaxImageBytes = 4 * 1024 * 1024;
+// A few kilobytes of PNG may declare a picture of gigabytes; the skin's
+// pictures are far below this many pixels (4096 x 4096).
+const long long kMaxImagePixels = 16LL * 1024 * 1024;
 
 bool ReadFileBytes(const std::wstring& path, std::vector<unsigned char>& bytes) {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -95,6 +98,11 @@ TImageInfo* CRenderEngine::LoadImageW(const std::wstring& name, LPCWSTR type, DW
 TImageInfo* CRenderEngine::LoadImageFromMemory(const void* data, size_t size, DWORD mask) {
     if (!data || size == 0 || size > 0x7FFFFFFF) return nullptr;
     int width = 0, height = 0, channels = 0;
+    // The header's size is checked before anything is allocated for pixels.
+    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width, &height,
+                               &channels) ||
+        width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxImagePixels)
+        return nullptr;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
         stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width, &height,
                               &channels, 4),

@@ -347,7 +347,9 @@ bool CMarkup::ParseList(LPWSTR& p, ULONG parent, ULONG depth) {
     ULONG previous = 0;
     for (;;) {
         SkipWhitespace(p);
-        if (*p == 0 && parent <= 1) return true;
+        // Only the document level may end with the text; an element still
+        // open there makes the document truncated.
+        if (*p == 0 && parent == 0) return true;
         if (*p != L'<') return Failed(L"Expected start tag", p);
         if (p[1] == L'/') return true;  // the caller's closing tag
         *p++ = 0;  // ends the parent's character data
@@ -387,7 +389,6 @@ bool CMarkup::ParseList(LPWSTR& p, ULONG parent, ULONG depth) {
             LPWSTR dest = p;
             if (!ParseData(p, dest, L'<')) return false;
             if (dest < p) *dest = 0;  // decoded data is shorter than its source
-            if (*p == 0 && parent <= 1) return true;
             if (*p != L'<') return Failed(L"Expected end-tag start", p);
             if (p[1] != L'/') {
                 if (!ParseList(p, pos, depth + 1)) return false;

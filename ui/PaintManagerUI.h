@@ -160,6 +160,8 @@ public:
     void Init(HWND hWnd, LPCWSTR name = nullptr);
     HWND GetPaintWindow() const { return m_hWndPaint; }
     HDC GetPaintDC() const { return m_hDcPaint; }
+    // Gives back the window DC taken at Init; the window must still exist.
+    void ReleasePaintDC();
     HWND GetTooltipWindow() const { return m_hwndTooltip; }
     POINT GetMousePos() const { return m_ptLastMousePos; }
     SIZE GetClientSize() const;
@@ -211,6 +213,8 @@ private:
     void UpdateLayout();
     void PaintInto(HDC target, const RECT& rcPaint);
     void DeliverAsyncNotifications();
+    // To the sender's listeners, then to every notifier still registered.
+    void Deliver(TNotifyUI& msg);
     void OnMouseMove(WPARAM wParam, LPARAM lParam);
     void OnMouseLeave();
     void OnButtonDown(int type, WPARAM wParam, LPARAM lParam);

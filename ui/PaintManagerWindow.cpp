@@ -5,6 +5,7 @@
 #include <olectl.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "ui/ControlUI.h"
 #include "ui/GdiHandles.h"
@@ -106,9 +107,13 @@ void CPaintManagerUI::TermWindowSide() {
     if (m_hbmpBackground) ::DeleteObject(m_hbmpBackground);
     m_hDcOffscreen = m_hDcBackground = nullptr;
     m_hbmpOffscreen = m_hbmpBackground = nullptr;
+    ReleasePaintDC();
+    m_pFocus = m_pEventHover = m_pEventClick = m_pEventKey = nullptr;
+}
+
+void CPaintManagerUI::ReleasePaintDC() {
     if (m_hDcPaint) ::ReleaseDC(m_hWndPaint, m_hDcPaint);
     m_hDcPaint = nullptr;
-    m_pFocus = m_pEventHover = m_pEventClick = m_pEventKey = nullptr;
 }
 
 void CPaintManagerUI::ReapWindowSide(CControlUI* control) {
@@ -166,13 +171,20 @@ void CPaintManagerUI::SetBackgroundTransparent(bool transparent) { m_bAlphaBackg
 
 namespace {
 
-// A 32-bit off-screen surface selected into its own memory DC.
+// A 32-bit off-screen surface selected into its own memory DC. On failure
+// nothing is kept, so that the next paint tries again.
 bool MakeSurface(HDC compatible, int cx, int cy, HDC* dc, HBITMAP* bmp) {
     *dc = ::CreateCompatibleDC(compatible);
     *bmp = CreateDib32(compatible, cx, cy, nullptr);
-    if (!*dc || !*bmp) return false;
-    ::SelectObject(*dc, *bmp);
-    return true;
+    if (*dc && *bmp) {
+        ::SelectObject(*dc, *bmp);
+        return true;
+    }
+    if (*dc) ::DeleteDC(*dc);
+    if (*bmp) ::DeleteObject(*bmp);
+    *dc = nullptr;
+    *bmp = nullptr;
+    return false;
 }
 
 }  // namespace
@@ -195,7 +207,11 @@ void CPaintManagerUI::PaintInto(HDC target, const RECT& rcPaint) {
     ::GetClientRect(m_hWndPaint, &client);
     int cx = client.right - client.left, cy = client.bottom - client.top;
     if (cx <= 0 || cy <= 0) return;
-    if (!m_hDcOffscreen && !MakeSurface(m_hDcPaint, cx, cy, &m_hDcOffscreen, &m_hbmpOffscreen)) return;
+    if (!m_hDcOffscreen && !MakeSurface(m_hDcPaint, cx, cy, &m_hDcOffscreen, &m_hbmpOffscreen)) {
+        // Short of memory or handles: drawn straight, buffered again later.
+        m_pRoot->DoPaint(target, rcPaint);
+        return;
+    }
     if (m_bAlphaBackground && !m_hDcBackground) {
         // The window's content found at the first paint stays the background.
         if (MakeSurface(m_hDcPaint, cx, cy, &m_hDcBackground, &m_hbmpBackground))
@@ -433,12 +449,17 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
         m_aAsyncNotify.push_back(new TNotifyUI(msg));
         return;
     }
+    Deliver(msg);
+}
+
+void CPaintManagerUI::Deliver(TNotifyUI& msg) {
     if (msg.pSender) {
         // Copies: a listener may add or remove listeners.
         auto listeners = msg.pSender->OnNotify;
         for (auto& listener : listeners)
             if (!listener(msg)) break;
     }
+    // A notifier removed by an earlier one (and perhaps deleted) is skipped.
     std::vector<INotifyUI*> notifiers = m_aNotifiers;
     for (INotifyUI* notifier : notifiers)
         if (std::find(m_aNotifiers.begin(), m_aNotifiers.end(), notifier) != m_aNotifiers.end())
@@ -447,16 +468,9 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
 
 void CPaintManagerUI::DeliverAsyncNotifications() {
     while (!m_aAsyncNotify.empty()) {
-        TNotifyUI* msg = m_aAsyncNotify.front();
+        std::unique_ptr<TNotifyUI> msg(m_aAsyncNotify.front());
         m_aAsyncNotify.erase(m_aAsyncNotify.begin());
-        if (msg->pSender) {
-            auto listeners = msg->pSender->OnNotify;
-            for (auto& listener : listeners)
-                if (!listener(*msg)) break;
-        }
-        std::vector<INotifyUI*> notifiers = m_aNotifiers;
-        for (INotifyUI* notifier : notifiers) notifier->Notify(*msg);
-        delete msg;
+        Deliver(*msg);
     }
 }
 

@@ -30,6 +30,8 @@ void WindowImplBase::OnFinalMessage(HWND) {
     m_PaintManager.RemovePreMessageFilter(this);
     m_PaintManager.RemoveNotifier(this);
     m_PaintManager.ReapObjects(m_PaintManager.GetRoot());
+    // The window still exists here; a DC released later would belong to no window.
+    m_PaintManager.ReleasePaintDC();
 }
 
 void WindowImplBase::OnClick(TNotifyUI& msg) {

@@ -14,6 +14,23 @@ TEST(FolderChoiceTest, DrivePrefixIsEverythingUpToTheFirstColon) {
     EXPECT_EQ(L"", DrivePrefix(std::wstring(300, L'a') + L":\\x")) << "only 260 characters are searched";
 }
 
+TEST(FolderChoiceTest, OnlyAPathWithADriveLetterNamesADrive) {
+    struct Case {
+        const wchar_t* path;
+        bool drive;
+    } const cases[] = {
+        {L"D:\\games", true},
+        {L"c:\\", true},
+        {L"\\\\?\\C:\\x", true},
+        {L"\\\\server\\share\\games", false},
+        {L"\\\\?\\UNC\\server\\share", false},
+        {L"1:\\x", false},
+        {L":\\x", false},
+        {L"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.drive, HasDriveLetter(c.path)) << (&c - cases);
+}
+
 TEST(FolderChoiceTest, SpaceCountsTenMebibytesOfReserve) {
     const uint64_t total = 3000000000ull;  // above 32 bits
     struct Case {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +37,8 @@
 #include "ui/ButtonUI.h"
 #include "ui/ControlUI.h"
 #include "ui/ProgressUI.h"
+#include "ui/RenderEngine.h"
+#include "ui/WebBrowserUI.h"
 
 using apptest::PumpUntil;
 
@@ -81,8 +87,9 @@ protected:
         config.SetSetupName("");
     }
 
-    HWND Open() {
+    HWND Open(std::function<DWORD()> tick = nullptr) {
         dialog_ = std::make_unique<CDownLoadDlg>();
+        if (tick) dialog_->SetTickSource(std::move(tick));
         HWND hwnd = dialog_->Create(nullptr, kMainWindowTitle,
                                     WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                                     WS_EX_WINDOWEDGE);
@@ -106,6 +113,46 @@ protected:
     // A message box runs modally on this thread: this closes it and keeps its text.
     std::unique_ptr<apptest::MessageBoxCloser> boxes_;
 };
+
+// Mean difference per colour channel between what the screen shows of the
+// slides panel and the skin's default picture: a few units for the same picture.
+double PanelDistanceFromDefaultPicture(HWND hwnd, const RECT& panel) {
+    const int w = panel.right - panel.left, h = panel.bottom - panel.top;
+    SkinUI::TImageInfo* image = SkinUI::CRenderEngine::LoadImageW(L"defslides.jpg");
+    if (!image || image->nX != w || image->nY != h) {
+        SkinUI::CRenderEngine::FreeImage(image);
+        return 1e9;
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> picture(size_t(w) * h), shown(size_t(w) * h);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, image->hBitmap, 0, h, picture.data(), &info, DIB_RGB_COLORS);
+    SkinUI::CRenderEngine::FreeImage(image);
+    void* bits = nullptr;
+    HBITMAP capture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, capture);
+    POINT origin = {panel.left, panel.top};
+    ClientToScreen(hwnd, &origin);
+    BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    memcpy(shown.data(), bits, shown.size() * 4);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(capture);
+    ReleaseDC(nullptr, screen);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (int shift = 0; shift <= 16; shift += 8)
+            sum += std::abs(int((shown[i] >> shift) & 0xFF) - int((picture[i] >> shift) & 0xFF));
+    return double(sum) / (shown.size() * 3);
+}
 
 TEST_F(MainWindowTest, StartsWithTheGameAndTheFolderReadyToStart) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 3 * 1048576, 'g'));
@@ -234,6 +281,66 @@ TEST_F(MainWindowTest, FolderChoiceChecksSpaceAndRightsThenMovesEveryTask) {
     apptest::RemoveTree(downloads + L"\\kv chosen");
 }
 
+// The folder and the task paths are stored through the ANSI code page: a
+// folder it cannot hold would come back with '?' in it after a restart. Such a
+// folder, and a network path without a drive, are refused with a message of
+// their own, and the previous folder stays.
+TEST_F(MainWindowTest, FolderChoiceRefusesNamesTheCodePageCannotHoldAndNetworkPaths) {
+    const UINT codePage = GetACP();
+    if (codePage != 936 && codePage != 1252) GTEST_SKIP() << "code page " << codePage;
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"a.bin", 1000, 'a'));
+    ASSERT_TRUE(Open());
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    const std::wstring before = config.Folder();
+    std::wstring downloads;
+    ASSERT_TRUE(GetDownloadsFolder(downloads));
+    const std::wstring nameNotHeld =
+        L"\u6240\u9009\u6587\u4ef6\u5939\u7684\u540d\u79f0\u5305\u542b\u7cfb\u7edf\u65e0\u6cd5\u8bc6\u522b\u7684"
+        L"\u5b57\u7b26\uff0c\u8bf7\u9009\u62e9\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹的名称包含系统无法识别的字符，请选择其他文件夹
+    const std::wstring noDrive =
+        L"\u6240\u9009\u6587\u4ef6\u5939\u4e0d\u5728\u672c\u673a\u7684\u78c1\u76d8\u4e0a\uff0c\u8bf7\u9009\u62e9"
+        L"\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹不在本机的磁盘上，请选择其他文件夹
+    struct Case {
+        std::wstring chosen;
+        bool in936, in1252;  // whether the code page holds the name
+        bool network;
+    } const cases[] = {
+        {downloads + L"\\kv \u4e0b\u8f7d", true, false, false},          // 下载
+        {downloads + L"\\kv \U00020000", false, false, false},            // outside GBK too
+        {L"\\\\server\\share\\games", true, true, true},
+        {L"\\\\server\\share\\\u4e0b\u8f7d", true, false, true},
+        {downloads + L"\\kv \u00e5ngstr\u00f6m", false, true, false},   // å ö: not in GBK
+        {downloads + L"\\kv T\u00e9l\u00e9chargements", true, true, false},
+    };
+    std::wstring current = before;  // a refusal keeps the folder chosen last
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code page " << codePage << ", case " << (&c - cases));
+        const bool held = codePage == 936 ? c.in936 : c.in1252;
+        const std::wstring refusal = !held ? nameNotHeld : c.network ? noDrive : L"";
+        if (refusal.empty()) apptest::MakeFolders(c.chosen);
+        const size_t boxesBefore = boxes_->Messages().size();
+        EXPECT_EQ(refusal.empty(), dialog_->ApplyChosenFolder(c.chosen));
+        const std::vector<std::wstring> messages = boxes_->Messages();
+        if (refusal.empty()) {
+            EXPECT_EQ(boxesBefore, messages.size());
+            EXPECT_EQ(c.chosen + L"\\", config.Folder());
+            EXPECT_EQ(c.chosen + L"\\", Text(L"txtPath"));
+            EXPECT_EQ(1u, config.Tasks().count(c.chosen + L"\\a.bin"));
+            current = c.chosen + L"\\";
+            continue;
+        }
+        ASSERT_EQ(boxesBefore + 1, messages.size());
+        EXPECT_EQ(refusal, messages.back());
+        EXPECT_EQ(current, config.Folder());
+        EXPECT_EQ(current, Text(L"txtPath"));
+        EXPECT_EQ(1u, config.Tasks().count(current + L"a.bin"));
+    }
+    for (const Case& c : cases)
+        if (c.chosen.compare(0, downloads.size(), downloads) == 0) apptest::RemoveTree(c.chosen);
+    config.SetFolder(before);
+    config.MoveTasksToFolder(before);
+}
+
 TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"big.bin", 6 * 1048576, 'z'));
     ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 150000}"));
@@ -358,6 +465,64 @@ TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack
     EXPECT_EQ(L"startDownload.png", ButtonImage());
     EXPECT_TRUE(Control(L"actBrowser")->IsVisible()) << "the slides start once the service answers";
     EXPECT_FALSE(CTickScheduler::Instance().HasJob(kJobReachability));
+}
+
+TEST_F(MainWindowTest, AFailedNavigationShowsTheDefaultPictureUntilAPageCompletes) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 70000, 'g'));
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(dialog_->Connected());
+    Drain();
+    auto* browser = static_cast<SkinUI::CWebBrowserUI*>(Control(L"actBrowser"));
+    const RECT panel = Control(L"layDefaultImg")->GetPos();
+
+    // The navigation error as the browser reports it for the page itself.
+    VARIANT empty;
+    VariantInit(&empty);
+    VARIANT* arg = &empty;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT_BOOL* cancelArg = &cancel;
+    dialog_->WebHandler()->NavigateError(nullptr, arg, arg, arg, cancelArg);
+    EXPECT_EQ(VARIANT_TRUE, cancel) << "no error page of the browser's own";
+    Drain();
+    UpdateWindow(hwnd());
+    EXPECT_FALSE(browser->IsVisible());
+    if (HWND page = browser->GetBrowserWindow()) {
+        EXPECT_FALSE(IsWindowVisible(page));
+    }
+    EXPECT_LT(PanelDistanceFromDefaultPicture(hwnd(), panel), 12.0) << "the panel shows the default picture";
+
+    dialog_->WebHandler()->DocumentComplete(nullptr, arg);
+    Drain();
+    EXPECT_TRUE(browser->IsVisible()) << "a page that completes after all is shown";
+}
+
+TEST_F(MainWindowTest, APageNotCompleteAfterFifteenSecondsGivesWayToTheDefaultPicture) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 70000, 'g'));
+    DWORD now = 5000;
+    ASSERT_TRUE(Open([&] { return now; }));
+    Drain();
+    auto* browser = static_cast<SkinUI::CWebBrowserUI*>(Control(L"actBrowser"));
+    const RECT panel = Control(L"layDefaultImg")->GetPos();
+    if (!browser->IsControlCreated()) {
+        // Without an HTML engine nothing can load: the picture shows at once.
+        EXPECT_FALSE(browser->IsVisible());
+        EXPECT_FALSE(dialog_->Slides().Waiting());
+    } else {
+        ASSERT_TRUE(dialog_->Slides().Waiting()) << "the page completed under the test's feet";
+        EXPECT_TRUE(browser->IsVisible());
+        now += CSlidesPanel::kPatienceMs - 1;
+        SendMessageW(hwnd(), WM_TIMER, CSlidesPanel::kTimerId, 0);
+        EXPECT_TRUE(browser->IsVisible()) << "still within its patience";
+        now += 1;
+        SendMessageW(hwnd(), WM_TIMER, CSlidesPanel::kTimerId, 0);
+        EXPECT_FALSE(browser->IsVisible());
+    }
+    UpdateWindow(hwnd());
+    EXPECT_LT(PanelDistanceFromDefaultPicture(hwnd(), panel), 12.0) << "the panel shows the default picture";
+
+    PostMessageW(hwnd(), WM_SLIDES_LOADED, 1, 0);
+    Drain();
+    EXPECT_EQ(browser->IsControlCreated(), browser->IsVisible()) << "a late page is shown after all";
 }
 
 TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "app/SingleInstance.h"
 #include "base/AppMessages.h"
 #include "base/Log.h"
 #include "common/TestSupport.h"
@@ -147,6 +148,91 @@ TEST(SingleInstanceTest, AMutexThatCannotBeOpenedCountsAsARunningInstance) {
         if (hwnd) apptest::QuitLikeAPlayer(hwnd);
     }
     DeleteFileW(LogFilePath().c_str());
+}
+
+// Replaces one function this executable imports, for the life of the object:
+// Wine lets any process take the foreground, so what the second start passes
+// on can only be seen at the call itself.
+class CImportPatch {
+public:
+    CImportPatch(const wchar_t* dll, const char* name, void* replacement) {
+        HMODULE system = GetModuleHandleW(dll);
+        void* original = system ? reinterpret_cast<void*>(GetProcAddress(system, name)) : nullptr;
+        if (original) slot_ = FindSlot(original);
+        if (slot_) {
+            original_ = *slot_;
+            Write(replacement);
+        }
+    }
+    ~CImportPatch() {
+        if (slot_) Write(original_);
+    }
+    CImportPatch(const CImportPatch&) = delete;
+    CImportPatch& operator=(const CImportPatch&) = delete;
+    bool Patched() const { return slot_ != nullptr; }
+
+private:
+    // The import address table entry holding `target`.
+    static void** FindSlot(void* target) {
+        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+        auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+        auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        if (!dir.VirtualAddress) return nullptr;
+        for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name; ++desc) {
+            for (auto* thunk = reinterpret_cast<void**>(base + desc->FirstThunk); *thunk; ++thunk)
+                if (*thunk == target) return thunk;
+        }
+        return nullptr;
+    }
+    void Write(void* value) {
+        DWORD old = 0;
+        VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
+        *slot_ = value;
+        VirtualProtect(slot_, sizeof(void*), old, &old);
+    }
+    void** slot_ = nullptr;
+    void* original_ = nullptr;
+};
+
+struct ForegroundGrant {
+    HWND window = nullptr;
+    DWORD process = 0;
+    int calls = 0;
+    bool activationAlreadyPosted = false;
+} grant;
+
+BOOL WINAPI RecordGrant(DWORD process) {
+    ++grant.calls;
+    grant.process = process;
+    MSG msg;
+    grant.activationAlreadyPosted =
+        PeekMessageW(&msg, grant.window, WM_ACTIVATE_MAIN, WM_ACTIVATE_MAIN, PM_NOREMOVE) != FALSE;
+    return TRUE;
+}
+
+// On Windows only the process holding the foreground may bring a window
+// forward: the second start must hand that right to the first instance's
+// process before it asks the first window to come forward.
+TEST(SingleInstanceTest, TheSecondStartLetsTheFirstTakeTheForegroundBeforeAskingIt) {
+    ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, kMainWindowTitle) == nullptr; }, 30000))
+        << "another instance is running";
+    // A stand-in for the first instance's window; this process plays both.
+    grant = ForegroundGrant();
+    grant.window = CreateWindowExW(0, L"STATIC", kMainWindowTitle, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, grant.window);
+    {
+        CImportPatch patch(L"user32.dll", "AllowSetForegroundWindow", reinterpret_cast<void*>(&RecordGrant));
+        ASSERT_TRUE(patch.Patched()) << "AllowSetForegroundWindow is not imported";
+        EXPECT_TRUE(SignalRunningInstance());
+    }
+    EXPECT_EQ(1, grant.calls);
+    EXPECT_EQ(GetCurrentProcessId(), grant.process);
+    EXPECT_FALSE(grant.activationAlreadyPosted) << "the window was asked before it was allowed";
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, grant.window, WM_ACTIVATE_MAIN, WM_ACTIVATE_MAIN, PM_REMOVE));
+    DestroyWindow(grant.window);
 }
 
 }  // namespace

@@ -37,6 +37,32 @@ TEST_F(LogTest, ChineseTextIsStoredInTheAnsiCodePage) {
     EXPECT_EQ("D:\\\xCF\xC2\xD4\xD8\\setup.exe MD5 failed\xA3\xBB\r\n", LogBytes());
 }
 
+// The log is in whatever ANSI code page the player's system has: under a
+// Western one the Chinese records lose their characters to '?' but keep their
+// shape, and accented letters keep their one byte.
+TEST_F(LogTest, RecordsAreWrittenAsTheCodePageGivesThem) {
+    const UINT codePage = GetACP();
+    if (codePage != 936 && codePage != 1252) GTEST_SKIP() << "code page " << codePage;
+    struct Case {
+        const wchar_t* text;
+        const char* in936;
+        const char* in1252;
+    } const cases[] = {
+        {L"D:\\\u4e0b\u8f7d\\setup.exe MD5 success", "D:\\\xCF\xC2\xD4\xD8\\setup.exe MD5 success",
+         "D:\\??\\setup.exe MD5 success"},  // 下载
+        {L"C:\\T\u00e9l\u00e9chargements\\a.pak MD5 success", "C:\\T\xA8\xA6l\xA8\xA6" "chargements\\a.pak MD5 success",
+         "C:\\T\xE9l\xE9" "chargements\\a.pak MD5 success"},
+        {L"\u521b\u5efa\u684c\u9762\u5feb\u6377\u65b9\u5f0f\u5931\u8d25", "\xB4\xB4\xBD\xA8\xD7\xC0\xC3\xE6\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD\xCA\xA7\xB0\xDC",
+         "??????????"},  // 创建桌面快捷方式失败
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        WriteLogLine(c.text);
+        expected += std::string(codePage == 936 ? c.in936 : c.in1252) + "\r\n";
+    }
+    EXPECT_EQ(expected, LogBytes()) << "code page " << codePage;
+}
+
 TEST_F(LogTest, EmptyTextStillEndsALine) {
     WriteLogLine(L"");
     EXPECT_EQ("\r\n", LogBytes());

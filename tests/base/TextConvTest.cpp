@@ -35,4 +35,27 @@ TEST(TextConvTest, EmbeddedPathsKeepEveryCharacter) {
     EXPECT_EQ(path, Utf8ToWide(WideToUtf8(path)));
 }
 
+// A path is stored through the ANSI code page; it is found again only when
+// every character comes back, not '?' and not a look-alike.
+TEST(TextConvTest, WhatTheCodePageHoldsDependsOnIt) {
+    const UINT codePage = GetACP();
+    if (codePage != 936 && codePage != 1252) GTEST_SKIP() << "code page " << codePage;
+    struct Case {
+        const wchar_t* text;
+        bool in936, in1252;
+    } const cases[] = {
+        {L"", true, true},
+        {L"D:\\Games\\setup.exe", true, true},
+        {L"C:\\T\u00e9l\u00e9chargements", true, true},            // Téléchargements
+        {L"C:\\\u4e0b\u8f7d", true, false},                        // 下载
+        {L"C:\\\U00020000", false, false},                          // outside GBK and 1252
+        {L"C:\\\u0101", true, false},                               // ā: 1252's best fit gives 'a'
+        {L"C:\\\u00e5ngstr\u00f6m", false, true},                  // å ö are not in GBK
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(codePage == 936 ? c.in936 : c.in1252, AnsiCodePageHolds(c.text))
+            << "code page " << codePage << ", case " << (&c - cases);
+    }
+}
+
 }  // namespace

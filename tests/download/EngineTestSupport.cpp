@@ -117,7 +117,7 @@ std::wstring TestFolder(const std::wstring& name) {
 }
 
 void SetUpTask(const std::wstring& path, const std::wstring& url, const std::string& md5,
-               uint32_t size) {
+               uint64_t size) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     CDownLoadConfig::ScopedLock lock(config);
     TaskRecord& task = config.TaskFor(path);

@@ -7,10 +7,10 @@ namespace {
 const std::wstring kKey = L"C:\\games\\data.bin";
 
 struct CountCase {
-    uint32_t size;
+    uint64_t size;
     uint32_t count;
-    uint32_t lastStart;
-    uint32_t lastEnd;
+    uint64_t lastStart;
+    uint64_t lastEnd;
 };
 
 TEST(SegmentPlan, CountAndLastSegment) {
@@ -20,6 +20,11 @@ TEST(SegmentPlan, CountAndLastSegment) {
         {4194305, 2, 4194304, 4194305},
         {10000000, 3, 8388608, 10000000},
         {0xFFFFFFFFu, 1024, 1023u * 4194304u, 0xFFFFFFFFu},
+        // Files of 4 GiB and more: offsets past 2^32 must not wrap.
+        {0x100000000ull, 1024, 0xFFC00000ull, 0x100000000ull},
+        {0x100000001ull, 1025, 0x100000000ull, 0x100000001ull},
+        {0x100500000ull, 1026, 0x100400000ull, 0x100500000ull},
+        {0x2800000000ull, 40960, 0x27FFC00000ull, 0x2800000000ull},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.size);
@@ -148,6 +153,8 @@ TEST(SegmentPlan, OverallProgressNeverDividesByZero) {
         {"total below the progress value", 9000, 10000, 0, 9000, 10000},
         {"total 0", 0, 2500, 0, 0, 2500},
         {"total smaller than the sizes", 100000000, 10000, 100000000, 100000, 10000},
+        {"tasks above 4 GiB", 6ull << 30, 5000, 6ull << 30, 12ull << 30, 7500},
+        {"only task above 4 GiB", 5ull << 30, 2000, 0, 5ull << 30, 2000},
     };
     for (const OverallCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -81,8 +81,8 @@ protected:
         EXPECT_TRUE(SetFaults(R"({"file_status": null})"));
     }
 
-    // The engine holds the ".temp" file without read sharing: close it for a
-    // look and open it again, as a restart would.
+    // Looks at the ".temp" file as a restart would: the engine closes it, it
+    // is read, and it is opened again.
     std::string ReadTemp() {
         CSaveFile::Instance().CloseAll();
         std::string temp = testsupport::ReadFileBytes(path + L".temp");

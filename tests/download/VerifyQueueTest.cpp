@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/AppMessages.h"
 #include "common/TestSupport.h"
 #include "download/EngineJobs.h"
 #include "download/EngineTestSupport.h"
+#include "download/SaveFile.h"
+#include "download/SegmentInfo.h"
 #include "download/VerifyQueue.h"
 #include "service/DownLoadConfig.h"
 #include "service/IntegrityCheck.h"
@@ -43,6 +48,116 @@ TEST(VerifyQueue, FilesQueuedBackToBackAreEachCheckedInOrder) {
     EXPECT_NE(log.find("missing.bin MD5 failed\xA3\xBBTRUE_MD5=" + Md5Of(good) +
                        ",FALSE_MD5=" + Md5Of("")),
               std::string::npos);
+}
+
+// Files handed over while the thread is busy with another: their signals of
+// the auto-reset event fold into one, yet each must be checked at once.
+TEST(VerifyQueue, FilesQueuedWhileTheThreadIsBusyAreEachChecked) {
+    MessageRecorder recorder;
+    InstallEngine(nullptr);
+    const std::wstring folder = TestFolder(L"busy");
+    const std::string good = RandomBytes(200000, 32);
+    std::vector<std::wstring> paths;
+    for (const wchar_t* name : {L"a.bin", L"b.bin", L"c.bin"}) {
+        paths.push_back(folder + name);
+        ASSERT_TRUE(testsupport::WriteFileBytes(paths.back(), good));
+        SetUpTask(paths.back(), L"http://127.0.0.1:1/x.bin", Md5Of(good), good.size());
+    }
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    {
+        // The first check stops at the task record's lock, past its wake-up.
+        CDownLoadConfig::ScopedLock hold(config);
+        CVerifyQueue::Instance().Enqueue(paths[0]);
+        Sleep(300);  // lets the thread take it; a late thread only makes this test weaker
+        CVerifyQueue::Instance().Enqueue(paths[1]);
+        CVerifyQueue::Instance().Enqueue(paths[2]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        MSG msg = {};
+        ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, kWait, &msg)) << "file " << i << " left waiting";
+        EXPECT_EQ(msg.wParam, 1u);
+    }
+    for (const std::wstring& p : paths) EXPECT_EQ(config.TaskFor(p).status.load(), kTaskVerified);
+}
+
+// A file written segment by segment through the output file, as the workers
+// do, with its complete prefix handed to the check thread.
+class DigestAhead : public ::testing::Test {
+protected:
+    static constexpr uint64_t kSize = 2 * kSegmentSize + 100000;
+
+    void SetUp() override {
+        InstallEngine(nullptr);
+        good = RandomBytes(size_t(kSize), 51);
+    }
+    void TearDown() override { CSaveFile::Instance().CloseAll(); }
+
+    void Start(const std::wstring& name) {
+        path = TestFolder(L"ahead") + name;
+        SetUpTask(path, L"http://127.0.0.1:1/" + name, Md5Of(good), kSize);
+        ASSERT_TRUE(CSaveFile::Instance().OpenFile(path, kSize));
+    }
+    void WriteSegment(int index, const std::string& bytes) {
+        const size_t start = size_t(index) * kSegmentSize;
+        const size_t length = std::min<size_t>(kSegmentSize, bytes.size() - start);
+        ASSERT_EQ(CSaveFile::Instance().WriteAt(path, bytes.data() + start, start, uint32_t(length)),
+                  length);
+    }
+    // Segments 0 and 1 written and handed over; waits until they are hashed.
+    void HashFirstTwoAhead() {
+        WriteSegment(0, good);
+        WriteSegment(1, good);
+        CVerifyQueue::Instance().PrefixComplete(path, 2 * kSegmentSize);
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] { return CVerifyQueue::Instance().HashedAhead(path) == 2 * kSegmentSize; }, kWait));
+    }
+    int Verdict() {
+        CSaveFile::Instance().FinishFile(path);
+        MSG msg = {};
+        if (!recorder.WaitFor(WM_VERIFY_DONE, kWait, &msg)) return -1;
+        return int(msg.wParam);
+    }
+
+    MessageRecorder recorder;
+    std::string good;
+    std::wstring path;
+};
+
+TEST_F(DigestAhead, PrefixHashedAheadGivesTheWholeFilesVerdict) {
+    Start(L"ahead.bin");
+    HashFirstTwoAhead();
+    WriteSegment(2, good);
+    EXPECT_EQ(Verdict(), 1);
+    EXPECT_EQ(CDownLoadConfig::Instance().TaskFor(path).status.load(), kTaskVerified);
+    EXPECT_EQ(CVerifyQueue::Instance().HashedAhead(path), 0u) << "the next fetch starts afresh";
+}
+
+// A second copy of a segment written after its bytes were hashed ahead: the
+// verdict must be that of the bytes in the file, never of those hashed.
+TEST_F(DigestAhead, BytesWrittenAgainAfterHashingDecideTheVerdict) {
+    Start(L"rewritten.bin");
+    HashFirstTwoAhead();
+    std::string served = good;
+    served[1000] = char(served[1000] ^ 0x55);
+    WriteSegment(0, served);
+    WriteSegment(2, good);
+    EXPECT_EQ(Verdict(), 0);
+    EXPECT_NE(LogText().find("rewritten.bin MD5 failed\xA3\xBBTRUE_MD5=" + Md5Of(good) +
+                             ",FALSE_MD5=" + Md5Of(served)),
+              std::string::npos);
+}
+
+TEST_F(DigestAhead, PlanningAgainDropsWhatWasHashedAhead) {
+    Start(L"restart.bin");
+    HashFirstTwoAhead();
+    CVerifyQueue::Instance().Restart(path);
+    EXPECT_EQ(CVerifyQueue::Instance().HashedAhead(path), 0u);
+    // Handing over again hashes from the beginning.
+    CVerifyQueue::Instance().PrefixComplete(path, kSegmentSize);
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return CVerifyQueue::Instance().HashedAhead(path) == kSegmentSize; }, kWait));
+    WriteSegment(2, good);
+    EXPECT_EQ(Verdict(), 1);
 }
 
 }  // namespace

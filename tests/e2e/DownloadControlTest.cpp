@@ -14,7 +14,10 @@
 #include "E2eSupport.h"
 #include "PlayerInput.h"
 #include "ProgramFixture.h"
+#include "base/TextConv.h"
+#include "service/DriveSource.h"
 #include "service/JsonText.h"
+#include "service/RegistryStore.h"
 
 using testsupport::ChildProcess;
 using testsupport::WaitFor;
@@ -32,6 +35,15 @@ protected:
         for (const FileRequest& r : FileRequests())
             if (r.name == name) found.push_back(r);
         return found;
+    }
+
+    // A "fileInfo" document that names only the download folder, as one
+    // written before the first file was known.
+    static Json::Value StoredFolderDocument(const std::wstring& folder) {
+        Json::Value info(Json::objectValue);
+        info["path"] = Ansi(folder);
+        info["file"] = Json::Value(Json::arrayValue);
+        return info;
     }
 
     // The service's view, for failure messages.
@@ -265,6 +277,52 @@ TEST_F(DownloadControlTest, APollContinueThatFailsItsCheckShowsNothingAndWatches
         << "the download stayed parked\n" << RequestSummary() << testsupport::ReadFileBytes(LogFilePath());
     EXPECT_TRUE(SameAsCatalog(L"flaky.bin"));
     QuitAndExpectCleanExit(app, hwnd);
+}
+
+// A folder with accented letters, as a French player's "Téléchargements":
+// the stored documents carry it in the ANSI code page (one byte per letter
+// under 1252, two under 936), and a restart must find the task and its
+// partial file there again.
+TEST_F(DownloadControlTest, AFolderWithAccentedLettersIsResumedAfterARestartAndFilledWhole) {
+    std::wstring downloads;
+    ASSERT_TRUE(GetDownloadsFolder(downloads));
+    const std::wstring folder = downloads + L"\\T\u00e9l\u00e9chargements\\";
+    apptest::RemoveTree(folder);
+    const std::wstring file = folder + L"game.bin";
+    const size_t size = 13 * kSegment + kMiB;  // the thirteenth range waits for the first twelve
+    ASSERT_TRUE(WriteCatalogBytes(L"game.bin", size, 12));
+    ASSERT_TRUE(WriteRegString(AnsiToWide(WriteCompactJson(StoredFolderDocument(folder))), L"fileInfo"));
+    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 1000000}"));
+    {
+        ChildProcess app;
+        HWND hwnd = Start(app);
+        ASSERT_NE(nullptr, hwnd);
+        ASSERT_TRUE(StartDownloadByButton(hwnd));
+        ASSERT_TRUE(WaitFor([] {
+            Json::Value downloading;
+            return ReadProgramDocument(L"downloading", downloading) && downloading["sel"].asInt() >= 1;
+        }, 60000)) << RequestSummary();
+        ClickControl(hwnd, L"downLoad.xml", L"btnDownLoad");  // pause, then quit as a player would
+        EXPECT_TRUE(WaitFor([&] { return DownloadButtonImage(hwnd) == L"keepOnDownload.png"; }, 10000));
+        QuitAndExpectCleanExit(app, hwnd);
+    }
+    Json::Value downloading;
+    ASSERT_TRUE(ReadProgramDocument(L"downloading", downloading));
+    EXPECT_EQ(Ansi(file), downloading["path"].asString());
+    ASSERT_EQ(size, FileSize(file + L".temp")) << "the partial file is not in the folder";
+
+    apptest::ResetService();
+    ChildProcess again;
+    HWND hwnd = Start(again);
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_TRUE(WaitFor([&] { return Verified(file); }, 120000))
+        << RequestSummary() << testsupport::ReadFileBytes(LogFilePath());
+    EXPECT_TRUE(testsupport::ReadFileBytes(apptest::CatalogFolder() + L"game.bin") ==
+                testsupport::ReadFileBytes(file)) << "not byte-exact";
+    EXPECT_FALSE(FileExists(file + L".temp"));
+    for (const FileRequest& r : RequestsFor("game.bin")) EXPECT_GE(r.first, kSegment) << RequestSummary();
+    QuitAndExpectCleanExit(again, hwnd);
+    apptest::RemoveTree(folder);
 }
 
 TEST_F(DownloadControlTest, TheSpeedLimitFromTheSettingsWindowHoldsTheTransferNearIt) {

@@ -157,8 +157,10 @@ TEST_F(AddressReplyTest, NewFilesBecomeRecordsNotStarted) {
     EXPECT_EQ("100", setup.updatetime);
     EXPECT_EQ(300000u, setup.size);
     EXPECT_EQ(kTaskNotStarted, setup.status);
-    EXPECT_EQ(4294967295u, Record(L"数据.bin").size);
-    EXPECT_EQ(300000ull + 4294967295ull, config_.TotalSize());
+    // Sizes past 4 GiB keep every digit (they were cut to 4294967295, so
+    // such a file was fetched short and failed its digest for ever).
+    EXPECT_EQ(99999999999ull, Record(L"数据.bin").size);
+    EXPECT_EQ(300000ull + 99999999999ull, config_.TotalSize());
     EXPECT_TRUE(check_.paths.empty());
 }
 

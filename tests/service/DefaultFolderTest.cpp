@@ -48,6 +48,31 @@ TEST(DefaultFolderTest, FullestDriveOrItsDownloadsFolder) {
     }
 }
 
+// The folder is stored through the ANSI code page: a Downloads folder whose
+// name it cannot hold would come back with '?' in it after a restart, so the
+// rule goes on to the drive's root.
+TEST(DefaultFolderTest, ADownloadsFolderTheCodePageCannotHoldGivesWayToTheRoot) {
+    const UINT codePage = GetACP();
+    if (codePage != 936 && codePage != 1252) GTEST_SKIP() << "code page " << codePage;
+    struct Case {
+        const wchar_t* downloads;
+        bool in936, in1252;
+    } const cases[] = {
+        {L"C:\\Users\\Jos\u00e9\\Downloads", true, true},                      // José
+        {L"C:\\Users\\\u5f20\u4e09\\Downloads", true, false},                 // 张三
+        {L"C:\\Users\\\U00020000\\Downloads", false, false},                  // outside GBK too
+        {L"C:\\Users\\\u0101nna\\Downloads", true, false},                     // ā: 1252 would give 'a'
+    };
+    for (const Case& c : cases) {
+        const bool held = codePage == 936 ? c.in936 : c.in1252;
+        storetest::StubDriveSource source({{L"C:\\", true, 50 * GB}, {L"D:\\", true, 10 * GB}}, c.downloads);
+        std::wstring folder;
+        ChooseDefaultFolder(folder, source);
+        EXPECT_EQ(held ? std::wstring(c.downloads) + L"\\" : L"C:\\", folder)
+            << "code page " << codePage << ", case " << (&c - cases);
+    }
+}
+
 TEST(DefaultFolderTest, RealSystemGivesARootOrTheDownloadsFolder) {
     std::wstring folder;
     ChooseDefaultFolder(folder);

@@ -30,7 +30,7 @@ protected:
     storetest::StubDriveSource drives_{{{L"C:\\", true, 5}, {L"E:\\", true, 9}}, L""};
 
     static void AddTask(CDownLoadConfig& config, const std::wstring& path, int32_t status, int32_t sel = 0,
-                        uint32_t size = 100) {
+                        uint64_t size = 100) {
         TaskRecord& record = config.TaskFor(path);
         record.path = path;
         record.url = L"http://127.0.0.1/files/x";
@@ -154,6 +154,36 @@ TEST_F(DownLoadConfigTest, FileInfoRoundTripsWithTheExactStoredText) {
     EXPECT_EQ(kTaskCurrent, data.status);
     loaded.WriteFileInfo();
     EXPECT_EQ(expected, Stored(L"fileInfo"));
+}
+
+// Sizes and resume positions past 4 GiB keep every digit: a size cut to
+// 4294967295 would fetch the file short and fail its digest for ever.
+TEST_F(DownLoadConfigTest, SizesAndPositionsPast4GiBRoundTrip) {
+    const std::wstring folder = storetest::ScratchFolder(L"big");
+    ASSERT_TRUE(testsupport::WriteFileBytes(folder + L"big.bin.temp", "x"));
+    {
+        CDownLoadConfig config(drives_);
+        config.SetFolder(folder);
+        AddTask(config, folder + L"big.bin", kTaskCurrent, 1025, 4299161600ull);
+        config.WriteFileInfo();
+        config.RegisterWorkers({5});
+        config.SetResumeEntry(5, folder + L"big.bin", 1025, 4299000000ull, 4299161600ull);
+        config.SaveTasking();
+    }
+    EXPECT_NE(std::wstring::npos, Stored(L"fileInfo").find(L"\"size\":\"4299161600\""));
+    EXPECT_NE(std::wstring::npos,
+              Stored(L"tasking").find(L"{\"begin\":\"4299000000\",\"end\":\"4299161600\",\"index\":1025,"));
+
+    CDownLoadConfig loaded(drives_);
+    loaded.LoadTaskState();
+    ASSERT_EQ(1u, loaded.Tasks().count(folder + L"big.bin"));
+    EXPECT_EQ(4299161600ull, loaded.Tasks().at(folder + L"big.bin").size);
+    loaded.RegisterWorkers({6});
+    ResumeEntry entry;
+    ASSERT_TRUE(loaded.GetResumeEntry(6, entry));
+    EXPECT_EQ(1025, entry.index);
+    EXPECT_EQ(4299000000ull, entry.position);
+    EXPECT_EQ(4299161600ull, entry.end);
 }
 
 TEST_F(DownLoadConfigTest, DownloadingNamesTheCurrentTask) {

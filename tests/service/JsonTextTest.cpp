@@ -92,4 +92,25 @@ TEST(JsonTextTest, DecimalTextStopsAtTheFirstNonDigitAndSaturates) {
     EXPECT_EQ("0", FormatDecimalU32(0));
 }
 
+TEST(JsonTextTest, WideDecimalTextCarriesSizesPast4GiB) {
+    const struct {
+        const char* text;
+        uint64_t number;
+    } cases[] = {
+        {"0", 0}, {"12ab", 12}, {"", 0}, {"-1", 0},
+        {"4294967295", 4294967295u}, {"4294967296", 4294967296ull}, {"4299161600", 4299161600ull},
+        {"18446744073709551615", UINT64_MAX}, {"18446744073709551616", UINT64_MAX},
+        {"99999999999999999999999", UINT64_MAX},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.number, ParseDecimalU64(c.text)) << c.text;
+    Json::Value root;
+    ASSERT_TRUE(ParseJson("{\"s\":\"5368709120\",\"i\":5}", root));
+    EXPECT_EQ(5368709120ull, MemberDecimalU64(root, "s"));
+    EXPECT_EQ(0u, MemberDecimalU64(root, "i"));
+    // Below 2^32 the text is the one the 32-bit form writes.
+    for (uint32_t n : {0u, 7u, 300000u, 4294967295u}) EXPECT_EQ(FormatDecimalU32(n), FormatDecimalU64(n));
+    EXPECT_EQ("4299161600", FormatDecimalU64(4299161600ull));
+    EXPECT_EQ("18446744073709551615", FormatDecimalU64(UINT64_MAX));
+}
+
 }  // namespace

@@ -65,7 +65,11 @@ TEST_F(RegistryStoreTest, ExpandStringsAreRead) {
 
 TEST_F(RegistryStoreTest, MalformedValuesReadAsAbsentAndEmptyTheText) {
     const DWORD number = 7;
-    const wchar_t unterminated[] = {L'a', L'b'};
+    // The system adds a terminator the caller left out when the character
+    // after the data is a zero (Windows does so, and Wine with it): a
+    // character that is not zero follows the two written here, wherever the
+    // compiler puts the array.
+    const wchar_t unterminated[] = {L'a', L'b', L'c'};
     const char oddBytes[] = {'a', 0, 'b', 0, 0};
     struct Case {
         const char* what;
@@ -75,7 +79,7 @@ TEST_F(RegistryStoreTest, MalformedValuesReadAsAbsentAndEmptyTheText) {
     } cases[] = {
         {"REG_DWORD", REG_DWORD, &number, sizeof(number)},
         {"REG_BINARY", REG_BINARY, L"ab", 6},
-        {"no terminator", REG_SZ, unterminated, sizeof(unterminated)},
+        {"no terminator", REG_SZ, unterminated, 2 * sizeof(wchar_t)},
         {"odd size", REG_SZ, oddBytes, sizeof(oddBytes)},
         {"empty data", REG_SZ, L"", 0},
     };

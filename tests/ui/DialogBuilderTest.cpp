@@ -2,9 +2,12 @@
 // window-level elements, and the value formats of attributes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "SkinTestSupport.h"
+#include "common/TestSupport.h"
 #include "ui/ButtonUI.h"
 #include "ui/ContainerUI.h"
 #include "ui/DialogBuilder.h"
@@ -279,6 +282,108 @@ TEST_F(DialogBuilderTest, WindowAttributesGoToAManagerWithAWindow) {
         EXPECT_EQ(325, rc.bottom - rc.top);
     }
     ::DestroyWindow(hwnd);
+}
+
+// Includes among loose layout files of a folder of their own.
+class IncludeLimits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = skintest::FreshTempFolder(L"include");
+        skintest::ClearPackage();
+        CPaintManagerUI::SetResourcePath(folder_.c_str());
+    }
+    void TearDown() override { skintest::InstallProgramPackage(); }
+
+    void Write(const std::wstring& name, const std::string& text) {
+        ASSERT_TRUE(testsupport::WriteFileBytes(folder_ + name, text));
+    }
+    static std::string Layout(const std::string& name, const std::string& inner) {
+        return "<Window><VerticalLayout name=\"" + name + "\">" + inner + "</VerticalLayout></Window>";
+    }
+    static int Depth(CControlUI* control) {
+        auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"));
+        int deepest = 0;
+        for (int i = 0; container && i < container->GetCount(); ++i)
+            deepest = std::max(deepest, Depth(container->GetItemAt(i)));
+        return deepest + 1;
+    }
+
+    static int Count(CControlUI* control) {
+        auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"));
+        int n = 1;
+        for (int i = 0; container && i < container->GetCount(); ++i) n += Count(container->GetItemAt(i));
+        return n;
+    }
+
+    std::wstring folder_;
+};
+
+TEST_F(IncludeLimits, ALayoutThatIncludesItselfLeavesTheIncludeOut) {
+    Write(L"self.xml", Layout("top", "<Include source=\"self.xml\"/><Label name=\"after\"/>"));
+    auto built = skintest::Build(L"self.xml");
+    ASSERT_NE(nullptr, built->root);
+    auto* top = static_cast<CContainerUI*>(built->root);
+    ASSERT_EQ(1, top->GetCount());
+    EXPECT_EQ(built->Find(L"after"), top->GetItemAt(0));
+}
+
+TEST_F(IncludeLimits, ACycleThroughOtherFilesFailsWhereItCloses) {
+    // b.xml names "A.XML": the same file for the package lookup.
+    Write(L"a.xml", Layout("a", "<Include source=\"b.xml\"/>"));
+    Write(L"b.xml", Layout("b", "<Include source=\"A.XML\"/><Label name=\"inB\"/>"));
+    auto built = skintest::Build(L"a.xml");
+    ASSERT_NE(nullptr, built->root);
+    auto* a = static_cast<CContainerUI*>(built->root);
+    ASSERT_EQ(1, a->GetCount());
+    auto* b = static_cast<CContainerUI*>(a->GetItemAt(0));
+    EXPECT_EQ(L"b", b->GetName());
+    ASSERT_EQ(1, b->GetCount());
+    EXPECT_EQ(L"inB", b->GetItemAt(0)->GetName());
+
+    // Markup text names no file: its first include of a.xml is no cycle.
+    auto fromText = skintest::Build(L"<Window><VerticalLayout><Include source=\"a.xml\"/></VerticalLayout></Window>");
+    ASSERT_NE(nullptr, fromText->root);
+    EXPECT_NE(nullptr, fromText->Find(L"a"));
+    EXPECT_NE(nullptr, fromText->Find(L"inB"));
+}
+
+TEST_F(IncludeLimits, AChainOfIncludesStopsAtTheNestingBound) {
+    const int files = 250;
+    for (int i = 0; i < files; ++i) {
+        std::string next = i + 1 < files ? "<Include source=\"d" + std::to_string(i + 1) + ".xml\"/>" : "";
+        Write(L"d" + std::to_wstring(i) + L".xml", Layout("d" + std::to_string(i), next));
+    }
+    auto built = skintest::Build(L"d0.xml");
+    ASSERT_NE(nullptr, built->root);
+    EXPECT_NE(nullptr, built->Find(L"d40")) << "includes well within the bound are built";
+    EXPECT_EQ(nullptr, built->Find(L"d249"));
+    EXPECT_LE(Depth(built->root), 200);
+}
+
+TEST_F(IncludeLimits, IncludesOfIncludesStopAtAThousandInAll) {
+    // Four thousand controls from three small files; with "count" at its
+    // bound on every level they would be a million.
+    Write(L"a.xml", Layout("a", "<Include source=\"b.xml\" count=\"1000\"/>"));
+    Write(L"b.xml", Layout("b", "<Include source=\"c.xml\" count=\"3\"/>"));
+    Write(L"c.xml", "<Window><Label/></Window>");
+    auto built = skintest::Build(L"a.xml");
+    ASSERT_NE(nullptr, built->root);
+    EXPECT_LE(Count(built->root), 1 + 1000 + 1000);
+    EXPECT_GE(Count(built->root), 1000) << "includes up to the bound are built";
+}
+
+TEST_F(IncludeLimits, CountIsCappedAtAThousand) {
+    Write(L"one.xml", "<Window><Label/></Window>");
+    for (const char* count : {"5000", "1000", "3", "-4"}) {
+        SCOPED_TRACE(count);
+        const int expected = std::min(1000, std::max(0, atoi(count)));
+        std::string text = std::string("<Window><VerticalLayout><Include source=\"one.xml\" count=\"") + count +
+                           "\"/></VerticalLayout></Window>";
+        std::wstring markup(text.begin(), text.end());
+        auto built = skintest::Build(markup.c_str());
+        ASSERT_NE(nullptr, built->root);
+        EXPECT_EQ(expected, static_cast<CContainerUI*>(built->root)->GetCount());
+    }
 }
 
 }  // namespace

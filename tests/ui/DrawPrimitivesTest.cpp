@@ -199,3 +199,21 @@ TEST(FormattedText, WordWrapBreaksWithinTheWidthAndMeasuresTheLines) {
     EXPECT_GE(wrapped.bottom, one.bottom * 4);
     DeleteObject(font);
 }
+
+TEST(FormattedText, HugeMovesAreHeldAtABoundInsteadOfWrappingAround) {
+    EXPECT_GT(ParseFormattedText(L"<x 99999999999>")[0].value, 0);
+    EXPECT_LT(ParseFormattedText(L"<x -99999999999>")[0].value, 0);
+    PixelCanvas canvas(60, 20);
+    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    FontLookup fonts = [&](int) { return font; };
+    RECT one = {10, 0, 50, 20}, two = {10, 0, 50, 20};
+    DrawFormattedText(canvas.dc(), one, L"<x 2147483647>a", 0xFFFFFFFF, fonts, -1, DT_SINGLELINE, true);
+    DrawFormattedText(canvas.dc(), two, L"<x 2147483647><x 2147483647>a", 0xFFFFFFFF, fonts, -1, DT_SINGLELINE,
+                      true);
+    EXPECT_GT(one.right, one.left + 1000);
+    EXPECT_GE(two.right, one.right) << "a second move never brings the text back";
+    RECT drawn = {10, 0, 50, 20};
+    DrawFormattedText(canvas.dc(), drawn, L"<x 2147483647><x 2147483647>a<x -2147483647>b", 0xFFFFFFFF, fonts, -1,
+                      DT_SINGLELINE | DT_CENTER);
+    EXPECT_EQ(0, canvas.CountOther(RECT{0, 0, 60, 20}, 0)) << "everything lies far right of the canvas";
+}

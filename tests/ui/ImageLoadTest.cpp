@@ -87,6 +87,25 @@ TEST(ImageLoad, UndecodableBytesGiveNoImage) {
     EXPECT_EQ(nullptr, CRenderEngine::LoadImageFromMemory(png.data(), png.size() / 2));
 }
 
+TEST(ImageLoad, PicturesAboveSixteenMegapixelsAreRefusedLikeUnreadableOnes) {
+    // A few hundred kilobytes of PNG that would decode to 64 MiB and more.
+    std::string wide = skintest::GrayPng(4097, 4096);
+    ASSERT_LT(wide.size(), 4u * 1024 * 1024);
+    EXPECT_EQ(nullptr, CRenderEngine::LoadImageFromMemory(wide.data(), wide.size()));
+    // A header that only declares a huge picture is refused the same way.
+    std::string lying = skintest::GrayPng(30000, 1);
+    lying[20] = 0;  // the height, big-endian: 1 becomes 30000
+    lying[21] = 0;
+    lying[22] = 0x75;
+    lying[23] = 0x30;
+    EXPECT_EQ(nullptr, CRenderEngine::LoadImageFromMemory(lying.data(), lying.size()));
+    std::string fits = skintest::GrayPng(4096, 16);
+    ImagePtr image(CRenderEngine::LoadImageFromMemory(fits.data(), fits.size()));
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(4096, image->nX);
+    EXPECT_EQ(0xFF808080u, Pixels(image.get())[0]);
+}
+
 class ImageSources : public ::testing::Test {
 protected:
     void SetUp() override { skintest::InstallProgramPackage(); }

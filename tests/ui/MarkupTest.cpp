@@ -48,8 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{L"<Window><A><B></B>", L"Expected start tag", L""},
         SyntaxCase{L"<Window><A><B/>", L"Expected start tag", L""},
         SyntaxCase{L"<Window><A><B>text", L"Expected end-tag start", L""},
-        SyntaxCase{L"<Window>one<A/>two</Window>", L"Expected start tag",
-                   L"two</Window>"}));
+        SyntaxCase{L"<Window>one<A/>two</Window>", L"Expected start tag", L"two</Window>"},
+        // Truncated documents: an element still open where the text ends.
+        SyntaxCase{L"<Window>", L"Expected end-tag start", L""},
+        SyntaxCase{L"<Window><Label>", L"Expected end-tag start", L""},
+        SyntaxCase{L"<Window><Label text=\"a\">", L"Expected end-tag start", L""},
+        SyntaxCase{L"<Window><Label/><Button>some text", L"Expected end-tag start", L""},
+        SyntaxCase{L"<Window><Label/>", L"Expected start tag", L""},
+        SyntaxCase{L"<Window><Label></Label>  ", L"Expected start tag", L""}));
 
 TEST(MarkupSyntax, LocationIsCutTo49Characters) {
     std::wstring tail(80, L'x');
@@ -61,9 +67,28 @@ TEST(MarkupSyntax, LocationIsCutTo49Characters) {
     EXPECT_STREQ(L"xxxxxxxxx", buffer);
 }
 
+// The element tree as text: name, attributes in brackets, children in
+// braces, siblings after a blank; so a case shows names, values and shape.
+std::wstring Dump(CMarkupNode node) {
+    std::wstring out;
+    for (; node.IsValid(); node = node.GetSibling()) {
+        if (!out.empty()) out += L" ";
+        out += node.GetName();
+        if (node.HasAttributes()) {
+            out += L"[";
+            for (int i = 0; i < node.GetAttributeCount(); ++i)
+                out += (i ? L"," : L"") + std::wstring(node.GetAttributeName(i)) + L"=" + node.GetAttributeValue(i);
+            out += L"]";
+        }
+        if (node.HasChildren()) out += L"{" + Dump(node.GetChild()) + L"}";
+    }
+    return out;
+}
+
 struct AcceptedCase {
     const wchar_t* text;
     int elements;  // including the root
+    const wchar_t* tree;
 };
 
 class MarkupAccepted : public ::testing::TestWithParam<AcceptedCase> {};
@@ -72,16 +97,20 @@ TEST_P(MarkupAccepted, ParsesDocument) {
     CMarkup xml;
     ASSERT_TRUE(xml.Load(GetParam().text)) << xml.GetLastErrorMessage().c_str();
     EXPECT_EQ(static_cast<ULONG>(GetParam().elements + 1), xml.GetElementCount());
+    EXPECT_EQ(GetParam().tree, Dump(xml.GetRoot()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, MarkupAccepted,
-    ::testing::Values(AcceptedCase{L"<Window>", 1},                          // ends after the root's start tag
-                      AcceptedCase{L"<Window><Label text=\"a\">", 2},        // ends inside a direct child
-                      AcceptedCase{L"<Window><Label/><Button>some text", 3},  // ... after a finished one
-                      AcceptedCase{L"<?xml version=\"1.0\"?>\n<!-- note -->\n<Window/>", 1},
-                      AcceptedCase{L"<Window><Label ></Label ></Window>", 2},
-                      AcceptedCase{L"<Window><A/><B/></Window><Other/>", 4}));
+    ::testing::Values(AcceptedCase{L"<Window></Window>", 1, L"Window"},
+                      AcceptedCase{L"<Window><Label text=\"a\"></Label></Window>", 2, L"Window{Label[text=a]}"},
+                      AcceptedCase{L"<Window><Label/><Button>some text</Button></Window>", 3,
+                                   L"Window{Label Button}"},
+                      AcceptedCase{L"<?xml version=\"1.0\"?>\n<!-- note -->\n<Window/>", 1, L"Window"},
+                      AcceptedCase{L"<Window><Label ></Label ></Window>", 2, L"Window{Label}"},
+                      AcceptedCase{L"<Window a=\"1\" b = \"x y\"><A k=\"&amp;\"/><B/></Window><Other/>", 4,
+                                   L"Window[a=1,b=x y]{A[k=&] B} Other"},
+                      AcceptedCase{L"<Window>\n  <A><B c=\"2\"></B></A>\n</Window>\n", 3, L"Window{A{B[c=2]}}"}));
 
 TEST(MarkupTree, EmptyElementFormsHaveNoChildren) {
     CMarkup xml(L"<Window><A /><B x=\"1\"/><C/></Window>");
@@ -191,11 +220,11 @@ TEST(MarkupDocument, WhitespaceCollapsesOnlyWhenAsked) {
 TEST(MarkupDocument, ElementTableGrowsByHalfPlus500) {
     std::wstring text = L"<Window>";
     for (int i = 0; i < 498; ++i) text += L"<A/>";  // with record 0 and the root: 500
-    CMarkup xml(text.c_str());
+    CMarkup xml((text + L"</Window>").c_str());
     EXPECT_EQ(500u, xml.GetElementCount());
     EXPECT_EQ(500u, xml.GetReservedElementCount());
     text += L"<A/>";
-    ASSERT_TRUE(xml.Load(text.c_str()));
+    ASSERT_TRUE(xml.Load((text + L"</Window>").c_str()));
     EXPECT_EQ(501u, xml.GetElementCount());
     EXPECT_EQ(1250u, xml.GetReservedElementCount());
 }

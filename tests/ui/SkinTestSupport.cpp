@@ -35,7 +35,39 @@ std::string RawDeflate(const std::string& data) {
     return out;
 }
 
+void PutBig32(std::string& out, unsigned v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+void PngChunk(std::string& out, const char* type, const std::string& data) {
+    PutBig32(out, static_cast<unsigned>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    PutBig32(out, crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+}
+
 }  // namespace
+
+std::string GrayPng(int width, int height, unsigned char value) {
+    std::string header;
+    PutBig32(header, static_cast<unsigned>(width));
+    PutBig32(header, static_cast<unsigned>(height));
+    header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no filter, no interlace
+    std::string row = std::string(1, '\0') + std::string(static_cast<size_t>(width), static_cast<char>(value));
+    std::string raw;
+    raw.reserve(row.size() * height);
+    for (int y = 0; y < height; ++y) raw += row;
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(raw.data()),
+              static_cast<uLong>(raw.size()), 1);
+    packed.resize(size);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    PngChunk(png, "IHDR", header);
+    PngChunk(png, "IDAT", packed);
+    PngChunk(png, "IEND", "");
+    return png;
+}
 
 std::string BuildZip(const std::vector<std::pair<std::string, std::string>>& entries, bool deflate) {
     std::string local, central;

@@ -15,6 +15,9 @@ namespace skintest {
 // A ZIP archive in memory: every entry deflated (or stored), at the root.
 std::string BuildZip(const std::vector<std::pair<std::string, std::string>>& entries, bool deflate = true);
 
+// A grey PNG of any size, built quickly: 8-bit grey rows of one value.
+std::string GrayPng(int width, int height, unsigned char value = 0x80);
+
 // Reinstalls the running executable's packed skin the way the program does.
 void InstallProgramPackage();
 // Leaves no package set (loose files), without touching shared drawing objects.

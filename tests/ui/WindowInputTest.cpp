@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TestSupport.h"
+#include "tests/ui/UiPixelCanvas.h"
 #include "tests/ui/UiWindowHarness.h"
 #include "ui/EditUI.h"
 #include "ui/OptionUI.h"
@@ -258,6 +259,89 @@ TEST_F(WindowInput, AsynchronousNotificationsArriveWithTheNextMessage) {
     ::PostMessageW(window.GetHWND(), WM_NULL, 0, 0);
     PumpPending();
     EXPECT_EQ(1, window.Count(L"later", L"btnGo"));
+}
+
+TEST_F(WindowInput, AQueuedNotificationSkipsANotifierRemovedMeanwhile) {
+    // The first notifier removes the second (as a window closing would)
+    // while the queued notification is being handed out.
+    struct Counter : SkinUI::INotifyUI {
+        void Notify(SkinUI::TNotifyUI& msg) override {
+            if (msg.sType != L"later") return;
+            ++count;
+            if (manager && next) manager->RemoveNotifier(next);
+        }
+        int count = 0;
+        SkinUI::CPaintManagerUI* manager = nullptr;
+        SkinUI::INotifyUI* next = nullptr;
+    } remover, removed;
+    remover.manager = &window.m_PaintManager;
+    remover.next = &removed;
+    window.m_PaintManager.AddNotifier(&remover);
+    window.m_PaintManager.AddNotifier(&removed);
+    window.m_PaintManager.SendNotify(window.Find(L"btnGo"), L"later", 0, 0, true);
+    ::PostMessageW(window.GetHWND(), WM_NULL, 0, 0);
+    PumpPending();
+    window.m_PaintManager.RemoveNotifier(&remover);
+    EXPECT_EQ(1, remover.count);
+    EXPECT_EQ(0, removed.count);
+    EXPECT_EQ(1, window.Count(L"later", L"btnGo"));
+}
+
+TEST_F(WindowInput, TheWindowDCIsGivenBackWhileTheWindowStillExists) {
+    ASSERT_NE(nullptr, window.m_PaintManager.GetPaintDC());
+    ::DestroyWindow(window.GetHWND());
+    EXPECT_EQ(nullptr, window.m_PaintManager.GetPaintDC());
+}
+
+// 0x00RRGGBB of a client pixel as the window shows it.
+static DWORD WindowPixel(HWND hwnd, int x, int y) {
+    uitest::PixelCanvas canvas(1, 1, RGB(1, 2, 3));
+    HDC dc = ::GetDC(hwnd);
+    ::BitBlt(canvas.dc(), 0, 0, 1, 1, dc, x, y, SRCCOPY);
+    ::ReleaseDC(hwnd, dc);
+    return canvas.At(0, 0);
+}
+
+// Takes every free GDI handle of the process but `spare`, and gives them back.
+class GdiShortage {
+public:
+    explicit GdiShortage(size_t spare) {
+        while (HBRUSH brush = ::CreateSolidBrush(RGB(1, 2, 3))) taken_.push_back(brush);
+        for (size_t i = 0; i < spare && !taken_.empty(); ++i) {
+            ::DeleteObject(taken_.back());
+            taken_.pop_back();
+        }
+    }
+    ~GdiShortage() { End(); }
+    void End() {
+        for (HBRUSH brush : taken_) ::DeleteObject(brush);
+        taken_.clear();
+    }
+
+private:
+    std::vector<HBRUSH> taken_;
+};
+
+TEST(OffscreenBuffer, OneThatCouldNotBeMadeIsMadeAtTheNextPaint) {
+    // With a handle or two to spare, the buffer's DC can be made and its
+    // bitmap not; whatever the first paint managed, the next one, with
+    // handles again, shows the window.
+    for (size_t spare = 0; spare < 5; ++spare) {
+        SCOPED_TRACE(spare);
+        MarkupWindow window(L"<Window size=\"120,80\"><VerticalLayout bkcolor=\"#FFFF0000\"/></Window>",
+                            L"KvUiShortWindow");
+        uitest::EnsureSkinPackage();
+        ASSERT_NE(nullptr, window.Create(nullptr, L"short", WS_POPUP, WS_EX_TOOLWINDOW, 100, 100, 0, 0));
+        HWND hwnd = window.GetHWND();
+        ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        {
+            GdiShortage shortage(spare);
+            ::UpdateWindow(hwnd);
+        }
+        ::InvalidateRect(hwnd, nullptr, FALSE);
+        ::UpdateWindow(hwnd);
+        EXPECT_EQ(0xFF0000u, WindowPixel(hwnd, 60, 40));
+    }
 }
 
 TEST_F(WindowInput, NotificationsOfAnotherWindowsControlAreIgnored) {

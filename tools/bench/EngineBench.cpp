@@ -51,7 +51,7 @@ bool WaitMessage(UINT message, MSG* out) {
     return false;
 }
 
-TaskRecord& SetUpTask(const std::wstring& folder, const std::wstring& url, uint32_t size,
+TaskRecord& SetUpTask(const std::wstring& folder, const std::wstring& url, uint64_t size,
                       const std::string& md5) {
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring path = folder + L"\\bench.bin";
@@ -69,7 +69,7 @@ TaskRecord& SetUpTask(const std::wstring& folder, const std::wstring& url, uint3
     return task;
 }
 
-int Download(const std::wstring& url, uint32_t size, const std::string& md5,
+int Download(const std::wstring& url, uint64_t size, const std::string& md5,
              const std::wstring& folder) {
     SetEngineMessageWindow(MessageWindow());
     InstallEngine(nullptr);
@@ -95,7 +95,7 @@ int Download(const std::wstring& url, uint32_t size, const std::string& md5,
     return msg.wParam == 1 ? 0 : 4;
 }
 
-int Limit(const std::wstring& url, uint32_t size, const std::wstring& folder, int kbps,
+int Limit(const std::wstring& url, uint64_t size, const std::wstring& folder, int kbps,
           int seconds) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     config.speed.store(kbps);
@@ -130,10 +130,10 @@ int Limit(const std::wstring& url, uint32_t size, const std::wstring& folder, in
 
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 6 && std::wstring(argv[1]) == L"download") {
-        return Download(argv[2], wcstoul(argv[3], nullptr, 10), WideToAnsi(argv[4]), argv[5]);
+        return Download(argv[2], wcstoull(argv[3], nullptr, 10), WideToAnsi(argv[4]), argv[5]);
     }
     if (argc >= 7 && std::wstring(argv[1]) == L"limit") {
-        return Limit(argv[2], wcstoul(argv[3], nullptr, 10), argv[4], _wtoi(argv[5]), _wtoi(argv[6]));
+        return Limit(argv[2], wcstoull(argv[3], nullptr, 10), argv[4], _wtoi(argv[5]), _wtoi(argv[6]));
     }
     fprintf(stderr, "usage: EngineBench download URL SIZE MD5 FOLDER | limit URL SIZE FOLDER KBPS SECONDS\n");
     return 1;
