@@ -9,12 +9,10 @@
 #include "base/ServiceHost.h"
 #include "base/TextConv.h"
 #include "common/TestSupport.h"
-#include "download/EngineJobs.h"
 #include "download/EngineTestSupport.h"
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
-#include "download/TickScheduler.h"
 #include "download/WinHandles.h"
 #include "service/DownLoadConfig.h"
 
@@ -105,12 +103,7 @@ struct FilesRemoved {
 
 TEST(BigFile, FilePast4GiBDownloadsAndVerifiesByteExact) {
     ASSERT_TRUE(ResetService()) << "the local game service does not answer";
-    CDownLoadConfig::Instance().isLimit.store(0);
-    CTickScheduler& scheduler = CTickScheduler::Instance();
-    if (!scheduler.HasJob(kJobSpeedLimit)) {
-        AddSpeedLimiterJob();
-        scheduler.Start();
-    }
+    StartUnlimitedWithTheLimiter();
     MessageRecorder recorder;
     const std::wstring name = L"big4g.bin";
     const std::wstring served = L"C:\\kvtest\\catalog\\" + name;

@@ -8,7 +8,9 @@
 #include "base/ServiceHost.h"
 #include "base/TextConv.h"
 #include "common/TestSupport.h"
+#include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
+#include "download/TickScheduler.h"
 #include "download/WinHandles.h"
 #include "service/DownLoadConfig.h"
 #include "service/Md5.h"
@@ -173,6 +175,15 @@ int MessageRecorder::Count(UINT message) {
     int n = 0;
     for (const MSG& m : messages_) n += m.message == message;
     return n;
+}
+
+void StartUnlimitedWithTheLimiter() {
+    CDownLoadConfig::Instance().isLimit.store(0);
+    CTickScheduler& scheduler = CTickScheduler::Instance();
+    if (!scheduler.HasJob(kJobSpeedLimit)) {
+        AddSpeedLimiterJob();
+        scheduler.Start();
+    }
 }
 
 }  // namespace enginetest

@@ -37,6 +37,10 @@ void SetUpTask(const std::wstring& path, const std::wstring& url, const std::str
 
 std::string LogText();
 
+// Unlimited transfers, with the limiter's job on the tick scheduler (once per
+// process) so that limited reads are paced as in the program.
+void StartUnlimitedWithTheLimiter();
+
 // A hidden window, given to the engine as its main window, that keeps the
 // messages posted to it. Pump on the thread that made it.
 class MessageRecorder {

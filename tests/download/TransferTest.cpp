@@ -29,13 +29,7 @@ class EngineTransfer : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ResetService()) << "the local game service does not answer";
-        CDownLoadConfig::Instance().isLimit.store(0);
-        // The limiter paces limited reads, as it does in the program.
-        CTickScheduler& scheduler = CTickScheduler::Instance();
-        if (!scheduler.HasJob(kJobSpeedLimit)) {
-            AddSpeedLimiterJob();
-            scheduler.Start();
-        }
+        StartUnlimitedWithTheLimiter();
     }
     void TearDown() override {
         ResetService();
