@@ -8,7 +8,6 @@
 #include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "download/EngineTestSupport.h"
-#include "download/EngineJobs.h"
 #include "download/SaveFile.h"
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
