@@ -8,11 +8,12 @@
 namespace {
 constexpr int kOpenAttempts = 10;
 constexpr DWORD kOpenRetryMs = 10;
-// A segment goes out in 512 KiB pieces, all under the one lock: Wine hands
+// A segment goes out in 256 KiB pieces, all under the one lock: Wine hands
 // WriteFile to Linux as one write, and single writes of 1 MiB or more into
 // fresh page cache were measured three to ten times slower than smaller ones
-// on a virtual machine that gives idle memory back to its host.
-constexpr uint32_t kWritePiece = 524288;
+// on a virtual machine that gives idle memory back to its host (1 GiB in
+// twelve threads: 4 MiB writes 7-10 s, 512 KiB 1.1-1.2 s, 256 KiB 1.0-1.1 s).
+constexpr uint32_t kWritePiece = 262144;
 }  // namespace
 
 CSaveFile& CSaveFile::Instance() {

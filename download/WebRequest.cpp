@@ -117,6 +117,14 @@ DWORD ReadyBytes(HINTERNET request, DWORD wanted) {
     return wanted;
 }
 
+// Asking what has arrived before every read costs Wine's WinINet an extra
+// receive and more than half of a fast transfer's time (1 GiB: 1.4 s of
+// transfer without, 2.5-6 s with), so only a worker whose last read kept it
+// waiting asks first. It starts asking: the first read of a slow link must
+// not be a whole read size.
+constexpr DWORD kSlowReadMs = 50;
+thread_local bool t_slowLink = true;
+
 int32_t CurrentLimitKBps() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     return config.isLimit.load() ? config.speed.load() : -1;
@@ -297,10 +305,11 @@ void CWebRequest::ReadUnlimited(HINTERNET request, const SegmentInfo& segment) {
         uint32_t readSize = kUnlimitedReadSize;
         for (;;) {
             if (capacity - received < readSize) readSize = capacity - received;
+            const DWORD size = t_slowLink ? ReadyBytes(request, readSize) : readSize;
+            const DWORD began = GetTickCount();
             DWORD got = 0;
-            const bool ok =
-                InternetReadFile(request, buffer + received, ReadyBytes(request, readSize), &got) !=
-                FALSE;
+            const bool ok = InternetReadFile(request, buffer + received, size, &got) != FALSE;
+            t_slowLink = GetTickCount() - began > kSlowReadMs;
             if (ok) received += got;
             // Seen between reads: what arrived is saved before the worker ends.
             if ((paused_.load() || exiting_.load()) && !WaitWhileHeld(segment, buffer, received)) {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kSegment = 4194304;
 constexpr DWORD kReadSize = 524288;
-constexpr DWORD kWritePiece = 524288;
+constexpr DWORD kWritePiece = 262144;
 constexpr DWORD kFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD;
 
 struct Shared {
@@ -56,7 +56,7 @@ bool Fetch(Shared& s, uint32_t start, uint32_t end, char* buffer) {
     }
     InternetCloseHandle(request);
     if (!ok || received < want) return false;
-    // Positional writes of 512 KiB, as the engine's: a single write of 1 MiB
+    // Positional writes of 256 KiB, as the engine's: a single write of 1 MiB
     // or more costs Wine's Linux side far more (see download/SaveFile.cpp).
     for (uint32_t done = 0; done < want;) {
         const DWORD piece = want - done < kWritePiece ? want - done : kWritePiece;
