@@ -19,15 +19,20 @@ void InstallEngine(BOOL (*exitRoutine)()) {
 
 void SpeedLimiterJob() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
-    CWebRequest& web = CWebRequest::Instance();
     LimiterInput in;
     in.limitEnabled = config.isLimit.load() != 0;
     in.limitKBps = config.speed.load();
     in.hasCurrentTask = CSegmentTable::Instance().HasCurrentTask();
-    in.speed = CSpeedMeter::Instance().Speed();
-    in.paused = web.Paused();
-    in.throttled = web.Throttled();
-    CSpeedLimiter::Instance().Tick(in, GetTickCount());
+    in.speed = CSpeedMeter::Instance().BytesPerSecond();
+    CSpeedLimiter& limiter = CSpeedLimiter::Instance();
+    limiter.Refill(in, GetTickCount());
+    // The flags are read under the gate's lock: a read that found the
+    // allowance spent may have shut the gate since this tick began.
+    CWebRequest::Instance().SteerGate([&](bool paused, bool throttled) {
+        in.paused = paused;
+        in.throttled = throttled;
+        return limiter.Decide(in);
+    });
 }
 
 void AddSpeedLimiterJob() {

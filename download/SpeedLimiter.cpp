@@ -1,10 +1,10 @@
 #include "download/SpeedLimiter.h"
 
-#include "download/WebRequest.h"
-
 namespace {
 constexpr int32_t kMarginBytes = 10240;
-constexpr int32_t kLeastStore = 4096;
+// Far above any limit the settings allow; keeps the arithmetic in range for
+// a damaged value.
+constexpr int32_t kMostKBps = 1 << 20;
 
 bool LimitInForce(const LimiterInput& in) {
     return in.limitEnabled && in.limitKBps > 0 && in.hasCurrentTask;
@@ -46,12 +46,17 @@ GateAction DecideLimitedGate(const LimiterInput& in, bool allowanceLeft, bool& a
 
 int32_t RefilledAllowance(int32_t current, int32_t perSecond, uint32_t elapsedMs) {
     if (perSecond <= 0) return current;
-    int32_t store = perSecond / 5;
-    if (store < kLeastStore) store = kLeastStore;
     const int64_t added = static_cast<int64_t>(perSecond) * elapsedMs / 1000;
-    int64_t next = static_cast<int64_t>(current) + added;
-    if (next > store) next = store;
-    return static_cast<int32_t>(next);
+    const int64_t least = perSecond / 10;
+    const int64_t most = perSecond / 5;
+    const int64_t store = added < least ? least : (added > most ? most : added);
+    const int64_t next = static_cast<int64_t>(current) + added;
+    return static_cast<int32_t>(next > store ? store : next);
+}
+
+int32_t LimitBytesPerSecond(const LimiterInput& in) {
+    if (!in.limitEnabled || in.limitKBps <= 0) return 0;
+    return (in.limitKBps > kMostKBps ? kMostKBps : in.limitKBps) * 1024;
 }
 
 CSpeedLimiter& CSpeedLimiter::Instance() {
@@ -59,29 +64,37 @@ CSpeedLimiter& CSpeedLimiter::Instance() {
     return *limiter;
 }
 
-void CSpeedLimiter::Tick(const LimiterInput& in, DWORD now) {
+void CSpeedLimiter::Refill(const LimiterInput& in, DWORD now) {
     const uint32_t elapsed = ticked_ ? now - lastTick_ : 0;
     lastTick_ = now;
     ticked_ = true;
-    if (LimitInForce(in)) {
-        const int32_t perSecond = in.limitKBps > kUnlimited / 1024 ? kUnlimited : in.limitKBps * 1024;
-        int32_t current = allowance_.load();
-        while (!allowance_.compare_exchange_weak(current,
-                                                 RefilledAllowance(current, perSecond, elapsed))) {
-        }
-    } else {
-        allowance_.store(kUnlimited);
+    const int32_t perSecond = LimitBytesPerSecond(in);
+    if (perSecond == 0) {
+        allowance_.store(0);
+        return;
     }
-    CWebRequest& web = CWebRequest::Instance();
-    switch (DecideLimitedGate(in, allowance_.load() > 0, averageHold_)) {
-        case GateAction::Close: web.Throttle(true); break;
-        case GateAction::Open: web.Throttle(false); break;
-        case GateAction::None: break;
+    int32_t current = allowance_.load();
+    while (!allowance_.compare_exchange_weak(current,
+                                             RefilledAllowance(current, perSecond, elapsed))) {
     }
 }
 
-bool CSpeedLimiter::Spend(uint32_t bytes) {
-    const int32_t cost = bytes > static_cast<uint32_t>(kUnlimited) ? kUnlimited
-                                                                    : static_cast<int32_t>(bytes);
-    return allowance_.fetch_sub(cost) - cost > 0;
+GateAction CSpeedLimiter::Decide(const LimiterInput& in) {
+    return DecideLimitedGate(in, allowance_.load() > 0, averageHold_);
+}
+
+uint32_t CSpeedLimiter::Take(uint32_t wanted) {
+    int32_t current = allowance_.load();
+    for (;;) {
+        if (current <= 0 || wanted == 0) return 0;
+        const int32_t grant = static_cast<uint32_t>(current) < wanted ? current
+                                                                      : static_cast<int32_t>(wanted);
+        if (allowance_.compare_exchange_weak(current, current - grant)) {
+            return static_cast<uint32_t>(grant);
+        }
+    }
+}
+
+void CSpeedLimiter::GiveBack(uint32_t unused) {
+    if (unused > 0) allowance_.fetch_add(static_cast<int32_t>(unused));
 }

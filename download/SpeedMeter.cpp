@@ -22,11 +22,14 @@ uint32_t CSpeedMeter::Sample(uint64_t total, DWORD now) {
     ring_[newest_] = Slot{total, now};
 
     const DWORD span = ring_[newest_].tick - ring_[oldest_].tick;
-    const uint64_t divisor = span >= 1024 ? span / 1024 : 100;
     // A counter that wrapped past 4 GiB must not read as a huge speed.
     const uint64_t bytes = ring_[newest_].bytes >= ring_[oldest_].bytes
                                ? ring_[newest_].bytes - ring_[oldest_].bytes : 0;
-    speed_.store(static_cast<uint32_t>(bytes / divisor));
+    // Scaled by the span itself, not by its whole 1,024 ms units: rounding
+    // the units down reads 10.5 s as 10 units, 2.5 % fast, and 1.5 s as one,
+    // 46 % fast; the limiter would shut the gate at a speed right at the limit.
+    const uint64_t speed = span >= 1024 ? bytes * 1024 / span : bytes / 100;
+    speed_.store(static_cast<uint32_t>(speed));
     return speed_.load();
 }
 

@@ -16,6 +16,11 @@ public:
     uint32_t Sample(uint64_t total, DWORD now);
     // Bytes per 1,024 ms, as of the last sample.
     uint32_t Speed() const { return speed_.load(); }
+    // The same in bytes per second, the unit of the speed limit: compared
+    // per 1,024 ms, a transfer right at 1024 KB/s reads 24 KB/s above it.
+    uint32_t BytesPerSecond() const {
+        return static_cast<uint32_t>(static_cast<uint64_t>(speed_.load()) * 1000 / 1024);
+    }
 
     int newest() const { return newest_; }
     int oldest() const { return oldest_; }

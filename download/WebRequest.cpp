@@ -147,15 +147,10 @@ void CWebRequest::Request(const SegmentInfo* segment) {
         return;
     }
     const ConnectionUse use(*this, segment->key);  // released after the request handle below
-    const int32_t limit = CurrentLimitKBps();
     try {
         CInternetHandle request = OpenRangeRequest(*segment);
         if (request && TrackRequest(request.get())) {
-            if (limit > 0) {
-                ReadLimited(request.get(), *segment);
-            } else {
-                ReadUnlimited(request.get(), *segment);
-            }
+            ReadBody(request.get(), *segment);
         }
         // Closed by the exit already: a second close could hit a handle
         // that was given out again.
@@ -297,51 +292,76 @@ void CWebRequest::BackOff() {
     }
 }
 
-void CWebRequest::ReadUnlimited(HINTERNET request, const SegmentInfo& segment) {
-    char* buffer = nullptr;
-    uint32_t capacity = 0;
-    uint32_t received = 0;
-    if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &buffer, &capacity)) {
-        uint32_t readSize = kUnlimitedReadSize;
-        for (;;) {
-            if (capacity - received < readSize) readSize = capacity - received;
-            const DWORD size = t_slowLink ? ReadyBytes(request, readSize) : readSize;
-            const DWORD began = GetTickCount();
-            DWORD got = 0;
-            const bool ok = InternetReadFile(request, buffer + received, size, &got) != FALSE;
-            t_slowLink = GetTickCount() - began > kSlowReadMs;
-            if (ok) received += got;
-            // Seen between reads: what arrived is saved before the worker ends.
-            if ((paused_.load() || exiting_.load()) && !WaitWhileHeld(segment, buffer, received)) {
-                return;
-            }
-            ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
-            if (!ok || got == 0) break;
+void CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segment) {
+    Body body{request, segment, nullptr, 0, 0};
+    if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &body.buffer,
+                                                &body.capacity)) {
+        // The limit is looked at before every read: a transfer that kept its
+        // large reads after the limit was switched on would run ahead of it
+        // to the end of its segment.
+        ReadEnd end = ReadEnd::LimitChanged;
+        while (end == ReadEnd::LimitChanged) {
+            end = CurrentLimitKBps() > 0 ? ReadLimited(body) : ReadUnlimited(body);
         }
+        if (end == ReadEnd::Ended) return;
     }
-    FinishSegment(segment, buffer, received);
+    FinishSegment(segment, body.buffer, body.received);
 }
 
-void CWebRequest::ReadLimited(HINTERNET request, const SegmentInfo& segment) {
-    char* buffer = nullptr;
-    uint32_t capacity = 0;
-    uint32_t received = 0;
-    if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &buffer, &capacity)) {
-        uint32_t readSize = static_cast<uint32_t>((segment.end - segment.start) / 4096);
-        if (readSize == 0) readSize = 1;
-        for (;;) {
-            const uint32_t size = capacity - received < readSize ? capacity - received : readSize;
-            DWORD got = 0;
-            const bool ok = InternetReadFile(request, buffer + received, size, &got) != FALSE;
-            if (ok) received += got;
-            ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
-            // A spent allowance shuts the gate at once; the next tick reopens it.
-            if (!CSpeedLimiter::Instance().Spend(got)) Throttle(true);
-            if (!WaitWhileHeld(segment, buffer, received)) return;
-            if (!ok || got == 0) break;
+CWebRequest::ReadEnd CWebRequest::ReadUnlimited(Body& body) {
+    uint32_t readSize = kUnlimitedReadSize;
+    for (;;) {
+        if (CurrentLimitKBps() > 0) return ReadEnd::LimitChanged;
+        if (body.capacity - body.received < readSize) readSize = body.capacity - body.received;
+        const DWORD size = t_slowLink ? ReadyBytes(body.request, readSize) : readSize;
+        const DWORD began = GetTickCount();
+        DWORD got = 0;
+        const bool ok =
+            InternetReadFile(body.request, body.buffer + body.received, size, &got) != FALSE;
+        t_slowLink = GetTickCount() - began > kSlowReadMs;
+        if (ok) body.received += got;
+        // Seen between reads: what arrived is saved before the worker ends.
+        if ((paused_.load() || exiting_.load()) &&
+            !WaitWhileHeld(body.segment, body.buffer, body.received)) {
+            return ReadEnd::Ended;
         }
+        ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
+        if (!ok || got == 0) return ReadEnd::Complete;
     }
-    FinishSegment(segment, buffer, received);
+}
+
+CWebRequest::ReadEnd CWebRequest::ReadLimited(Body& body) {
+    CSpeedLimiter& limiter = CSpeedLimiter::Instance();
+    uint32_t readSize = static_cast<uint32_t>((body.segment.end - body.segment.start) / 4096);
+    if (readSize == 0) readSize = 1;
+    for (;;) {
+        if (CurrentLimitKBps() <= 0) return ReadEnd::LimitChanged;
+        const uint32_t room = body.capacity - body.received;
+        const uint32_t wanted = room < readSize ? room : readSize;
+        // Never more than the allowance grants: a read larger than what is
+        // left would run ahead of the limit by up to a read per worker.
+        const uint32_t grant = limiter.Take(wanted);
+        if (wanted > 0 && grant == 0) {
+            HoldForAllowance();
+            if (!WaitWhileHeld(body.segment, body.buffer, body.received)) return ReadEnd::Ended;
+            continue;
+        }
+        DWORD got = 0;
+        const bool ok =
+            InternetReadFile(body.request, body.buffer + body.received, grant, &got) != FALSE;
+        if (ok) body.received += got;
+        limiter.GiveBack(grant - got);
+        ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
+        if (!WaitWhileHeld(body.segment, body.buffer, body.received)) return ReadEnd::Ended;
+        if (!ok || got == 0) return ReadEnd::Complete;
+    }
+}
+
+void CWebRequest::HoldForAllowance() {
+    SteerGate([](bool, bool throttled) {
+        return !throttled && CSpeedLimiter::Instance().Allowance() <= 0 ? GateAction::Close
+                                                                        : GateAction::None;
+    });
 }
 
 // False when the transfer must end (shutdown): what arrived is saved first.
@@ -437,8 +457,15 @@ void CWebRequest::BeginExit() {
 // The check and the change under one lock with the pause: a tick that saw
 // no pause must not reopen the gate after the player closed it.
 void CWebRequest::Throttle(bool close) {
+    SteerGate([close](bool, bool) { return close ? GateAction::Close : GateAction::Open; });
+}
+
+void CWebRequest::SteerGate(const std::function<GateAction(bool paused, bool throttled)>& decide) {
     CLock lock(gateLock_);
-    if (paused_.load()) return;
+    const bool paused = paused_.load() != 0;
+    const GateAction action = decide(paused, throttled_.load() != 0);
+    if (paused || action == GateAction::None) return;
+    const bool close = action == GateAction::Close;
     throttled_.store(close ? 1 : 0);
     if (close) {
         ResetEvent(runGate_.get());

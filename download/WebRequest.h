@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "download/SegmentInfo.h"
+#include "download/SpeedLimiter.h"
 #include "download/WinHandles.h"
 
 struct ConnectionInfo {
@@ -45,6 +47,10 @@ public:
     void BeginExit();
     // The limiter's side of the gate; ignored while paused.
     void Throttle(bool close);
+    // The limiter's tick: `decide` sees the paused and throttled flags as
+    // they are, and its verdict is carried out under the same lock, so it
+    // never acts on flags that changed in between.
+    void SteerGate(const std::function<GateAction(bool paused, bool throttled)>& decide);
 
     bool Paused() const { return paused_.load() != 0; }
     bool Exiting() const { return exiting_.load() != 0; }
@@ -75,8 +81,24 @@ private:
     CInternetHandle OpenRangeRequest(const SegmentInfo& segment);
     void CountFailure(const SegmentInfo& segment);
     void BackOff();
-    void ReadUnlimited(HINTERNET request, const SegmentInfo& segment);
-    void ReadLimited(HINTERNET request, const SegmentInfo& segment);
+    // One transfer's body in the worker's buffer.
+    struct Body {
+        HINTERNET request;
+        const SegmentInfo& segment;
+        char* buffer;
+        uint32_t capacity;
+        uint32_t received;
+    };
+    enum class ReadEnd { Complete, Ended, LimitChanged };
+    void ReadBody(HINTERNET request, const SegmentInfo& segment);
+    // Each reads until the body is in (Complete), the transfer must end
+    // (Ended) or the limit was switched on or off (LimitChanged): the other
+    // then goes on with the same request.
+    ReadEnd ReadUnlimited(Body& body);
+    ReadEnd ReadLimited(Body& body);
+    // Shuts the gate for a read that found the allowance spent, unless a
+    // refill came in the meantime.
+    void HoldForAllowance();
     bool WaitWhileHeld(const SegmentInfo& segment, const char* buffer, uint32_t received);
     void SaveReceived(const SegmentInfo& segment, const char* buffer, uint32_t received);
     void FinishSegment(const SegmentInfo& segment, const char* buffer, uint32_t received);

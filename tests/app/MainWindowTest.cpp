@@ -467,6 +467,24 @@ TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack
     EXPECT_FALSE(CTickScheduler::Instance().HasJob(kJobReachability));
 }
 
+// The start-up check answered, but the address reply that came just before
+// it was of no use (its signature does not match): the record holds no task,
+// so the next answer of the service asks for the addresses again.
+TEST_F(MainWindowTest, ARecordWithoutTasksAsksForTheAddressesAgainThoughTheStartUpCheckAnswered) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 3 * 1048576, 'g'));
+    ASSERT_TRUE(apptest::SetFaults("{\"wrong_sign\": true}"));
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(dialog_->Connected());
+    EXPECT_TRUE(CDownLoadConfig::Instance().Tasks().empty());
+
+    ASSERT_TRUE(apptest::SetFaults("{\"wrong_sign\": false}"));
+    PostMessageW(hwnd(), WM_NETWORK_STATE, 0, 1);
+    EXPECT_TRUE(PumpUntil([] { return CDownLoadConfig::Instance().Tasks().size() == 1u; }, 30000));
+    EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
+    EXPECT_EQ(L"3.00M", Text(L"lbGameSize"));
+    EXPECT_EQ(kNotStarted, dialog_->Status());
+}
+
 TEST_F(MainWindowTest, AFailedNavigationShowsTheDefaultPictureUntilAPageCompletes) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 70000, 'g'));
     ASSERT_TRUE(Open());

@@ -307,6 +307,38 @@ TEST_F(EngineTransfer, ALimitedTransferNeverRunsAheadOfTheLimit) {
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
 }
 
+TEST_F(EngineTransfer, ALimitSwitchedOnHoldsTheTransferAlreadyReading) {
+    // One segment, one long request begun without a limit: once the limit is
+    // on, it must go on at the limit, not at the link's speed to its end.
+    TaskRecord& task = Prepare(L"limitlater", L"limitlater.bin", 3000000, 16);
+    ASSERT_TRUE(SetFaults(R"({"slow_bps": 300000})"));
+    const uint64_t before = ThreadByteCounters::Instance().Total();
+    ASSERT_TRUE(PlanSegments(task));
+    CThreadPool::Instance().Start();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return ThreadByteCounters::Instance().Total() > before + 100000; }, kLongWait));
+    const int32_t kbps = 16;
+    CDownLoadConfig::Instance().speed.store(kbps);
+    CDownLoadConfig::Instance().isLimit.store(1);
+    Sleep(2500);  // a large read under way when the limit came has ended
+    const uint64_t from = ThreadByteCounters::Instance().Total();
+    const DWORD start = GetTickCount();
+    Sleep(3000);
+    const uint64_t got = ThreadByteCounters::Instance().Total() - from;
+    const uint64_t elapsed = GetTickCount() - start;
+    // The limit's worth for the time, plus a fifth of a second in store and
+    // a read of each worker.
+    const uint64_t most = uint64_t(kbps) * 1024 * elapsed / 1000 + kbps * 1024 / 5 + 12 * 1024;
+    EXPECT_LE(got, most) << "in " << elapsed << " ms";
+
+    CDownLoadConfig::Instance().isLimit.store(0);
+    ASSERT_TRUE(SetFaults(R"({"slow_bps": 0})"));
+    EXPECT_EQ(RunToVerify(), 1);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
+    EXPECT_EQ(RangesFor(fileName), (std::vector<std::string>{"bytes=0-3000000"}))
+        << "the same request went on under the limit and after it";
+}
+
 TEST_F(EngineTransfer, ASecondCopyOfASegmentOfAFinishedFileIsFetchedOnceAndDropped) {
     // A copy can outlive its file: the file is complete and with the digest
     // check, so the copy cannot be written. Queued again it would go round
