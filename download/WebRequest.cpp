@@ -118,12 +118,38 @@ DWORD ReadyBytes(HINTERNET request, DWORD wanted) {
 }
 
 // Asking what has arrived before every read costs Wine's WinINet an extra
-// receive and more than half of a fast transfer's time (1 GiB: 1.4 s of
-// transfer without, 2.5-6 s with), so only a worker whose last read kept it
-// waiting asks first. It starts asking: the first read of a slow link must
-// not be a whole read size.
+// receive and more than half of a fast transfer's time (1 GiB: 1.3-1.5 s of
+// transfer without, 2.6-3.6 s with). A worker asks until a whole read size
+// has come within a short spell, and asks again after a read that kept it
+// waiting: on a slow link a read never waits for more than has come, so a
+// pause or the exit is seen between reads.
 constexpr DWORD kSlowReadMs = 50;
-thread_local bool t_slowLink = true;
+
+class ReadPace {
+public:
+    bool AskFirst() const { return askFirst_; }
+    // After a read of `got` bytes that began at `began` and ended at `now`.
+    void Note(DWORD began, DWORD now, uint32_t got) {
+        if (!askFirst_) {
+            askFirst_ = now - began > kSlowReadMs;
+            spellStart_ = now;
+            spellBytes_ = 0;
+            return;
+        }
+        if (spellBytes_ == 0 || now - spellStart_ > kSlowReadMs) {
+            spellStart_ = began;
+            spellBytes_ = 0;
+        }
+        spellBytes_ += got;
+        if (spellBytes_ >= kUnlimitedReadSize && now - spellStart_ <= kSlowReadMs) askFirst_ = false;
+    }
+
+private:
+    bool askFirst_ = true;
+    DWORD spellStart_ = 0;
+    uint32_t spellBytes_ = 0;
+};
+thread_local ReadPace t_pace;
 
 int32_t CurrentLimitKBps() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
@@ -313,12 +339,12 @@ CWebRequest::ReadEnd CWebRequest::ReadUnlimited(Body& body) {
     for (;;) {
         if (CurrentLimitKBps() > 0) return ReadEnd::LimitChanged;
         if (body.capacity - body.received < readSize) readSize = body.capacity - body.received;
-        const DWORD size = t_slowLink ? ReadyBytes(body.request, readSize) : readSize;
+        const DWORD size = t_pace.AskFirst() ? ReadyBytes(body.request, readSize) : readSize;
         const DWORD began = GetTickCount();
         DWORD got = 0;
         const bool ok =
             InternetReadFile(body.request, body.buffer + body.received, size, &got) != FALSE;
-        t_slowLink = GetTickCount() - began > kSlowReadMs;
+        t_pace.Note(began, GetTickCount(), got);
         if (ok) body.received += got;
         // Seen between reads: what arrived is saved before the worker ends.
         if ((paused_.load() || exiting_.load()) &&
