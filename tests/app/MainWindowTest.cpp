@@ -24,6 +24,7 @@
 #include "base/Log.h"
 #include "base/TextConv.h"
 #include "app/TrayIcon.h"
+#include "service/StatReporter.h"
 #include "common/TestSupport.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
@@ -55,6 +56,9 @@ protected:
     }
 
     void SetUp() override {
+        // An event an earlier test left queued would reach the service
+        // during this one and be counted as this test's.
+        ClearStatQueue();
         apptest::ResetService();
         apptest::ClearCatalog();
         apptest::ClearProgramState();

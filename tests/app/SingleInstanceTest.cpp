@@ -31,6 +31,9 @@ int CountMainWindows() {
 }
 
 TEST(SingleInstanceTest, SecondStartActivatesTheFirstAndExitsQuietly) {
+    // A record that earlier tests left would have the first instance check
+    // its files at start and log their verdicts.
+    apptest::ClearProgramState();
     DeleteFileW(LogFilePath().c_str());
     // An instance of an earlier test may still be ending.
     ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, kMainWindowTitle) == nullptr; }, 30000))
