@@ -482,10 +482,6 @@ void CWebRequest::BeginExit() {
 
 // The check and the change under one lock with the pause: a tick that saw
 // no pause must not reopen the gate after the player closed it.
-void CWebRequest::Throttle(bool close) {
-    SteerGate([close](bool, bool) { return close ? GateAction::Close : GateAction::Open; });
-}
-
 void CWebRequest::SteerGate(const std::function<GateAction(bool paused, bool throttled)>& decide) {
     CLock lock(gateLock_);
     const bool paused = paused_.load() != 0;

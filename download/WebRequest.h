@@ -45,11 +45,10 @@ public:
     // Shutdown: held transfers wake, save their progress and end; a read
     // blocked in the network is cut short by closing its request.
     void BeginExit();
-    // The limiter's side of the gate; ignored while paused.
-    void Throttle(bool close);
-    // The limiter's tick: `decide` sees the paused and throttled flags as
-    // they are, and its verdict is carried out under the same lock, so it
-    // never acts on flags that changed in between.
+    // The limiter's side of the gate, ignored while paused: `decide` sees
+    // the paused and throttled flags as they are, and its verdict is carried
+    // out under the same lock, so it never acts on flags that changed in
+    // between.
     void SteerGate(const std::function<GateAction(bool paused, bool throttled)>& decide);
 
     bool Paused() const { return paused_.load() != 0; }

@@ -17,7 +17,7 @@ TEST(PauseTest, TheLimiterNeverReopensAGateThePlayerClosed) {
     std::atomic<uint64_t> ticks{0};
     std::thread limiter([&] {
         while (ticking.load()) {
-            web.Throttle(false);
+            web.SteerGate([](bool, bool) { return GateAction::Open; });
             ++ticks;
         }
     });
