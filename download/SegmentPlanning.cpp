@@ -64,9 +64,8 @@ bool PlanSegments(TaskRecord& task) {
 
     // What was hashed ahead in an earlier plan may not match the file any
     // more; the leading segments kept from it are hashed again from the start.
-    CVerifyQueue& check = CVerifyQueue::Instance();
-    check.Restart(task.path);
-    if (!segments.empty()) check.PrefixComplete(task.path, uint64_t(segments.front().index) * kSegmentSize);
+    const uint64_t kept = segments.empty() ? 0 : uint64_t(segments.front().index) * kSegmentSize;
+    CVerifyQueue::Instance().Restart(task.path, kept);
 
     CThreadPool& pool = CThreadPool::Instance();
     for (const SegmentInfo& s : segments) pool.Append(s);

@@ -91,12 +91,32 @@ void CVerifyQueue::Rewritten(const std::wstring& key, uint64_t offset) {
     if (it != partial_.end() && offset < it->second.complete) Drop(it->second);
 }
 
-void CVerifyQueue::Restart(const std::wstring& key) {
-    CLock lock(lock_);
+void CVerifyQueue::Restart(const std::wstring& key, uint64_t kept) {
+    {
+        CLock lock(lock_);
+        StartThread();
+        Partial& p = partial_[key];
+        Drop(p);
+        p.complete = kept;
+        p.kept = kept;
+        p.following = true;
+        moved_.WakeAll();
+    }
+    if (kept > 0) Wake();
+}
+
+bool CVerifyQueue::WithinReach(const std::wstring& key, uint64_t offset) {
     auto it = partial_.find(key);
-    if (it == partial_.end()) return;
-    Drop(it->second);
-    it->second.complete = 0;
+    if (it == partial_.end() || !it->second.following || !running_.load()) return true;
+    const Partial& p = it->second;
+    return offset < std::max(p.hashed, p.kept) + kReach;
+}
+
+bool CVerifyQueue::WaitForReach(const std::wstring& key, uint64_t offset, DWORD ms) {
+    CLock lock(lock_);
+    if (WithinReach(key, offset)) return true;
+    moved_.Wait(lock_, ms);
+    return WithinReach(key, offset);
 }
 
 uint64_t CVerifyQueue::HashedAhead(const std::wstring& key) {
@@ -108,6 +128,10 @@ uint64_t CVerifyQueue::HashedAhead(const std::wstring& key) {
 void CVerifyQueue::Stop() {
     stopped_.store(1);
     running_.store(0);
+    {
+        CLock lock(lock_);
+        moved_.WakeAll();
+    }
     Wake();
 }
 
@@ -144,8 +168,9 @@ void CVerifyQueue::Loop() {
 }
 
 // Hashes up to kMostAheadPerStep of one file's complete prefix, read back
-// from its ".temp" file. The lock is not held while reading: a pass that
-// meets a new generation afterwards is thrown away. False when no file has
+// from its ".temp" file. The lock is not held while reading; every read's
+// progress is published at once for the workers waiting on it, and a pass
+// that meets a new generation is thrown away. False when no file has
 // anything to hash.
 bool CVerifyQueue::HashAheadStep() {
     std::wstring key;
@@ -168,18 +193,28 @@ bool CVerifyQueue::HashAheadStep() {
         if (!readable) break;
         work.context.Update(buffer_.data(), got);
         work.hashed += got;
+        if (!Publish(key, work)) return true;
     }
+    if (readable) return true;
+    // Renamed to its final path, or gone: the verdict, if one comes, hashes
+    // the rest from the final file, and no worker waits for this one.
     CLock lock(lock_);
     auto it = partial_.find(key);
     if (it == partial_.end() || it->second.generation != work.generation) return true;
-    if (!readable) {
-        // Renamed to its final path, or gone: the verdict, if one comes,
-        // hashes the rest from the final file.
-        it->second.complete = it->second.hashed;
-        return true;
-    }
+    it->second.complete = it->second.hashed;
+    it->second.following = false;
+    moved_.WakeAll();
+    return true;
+}
+
+// Keeps a pass's progress unless what it read was dropped in the meantime.
+bool CVerifyQueue::Publish(const std::wstring& key, const Partial& work) {
+    CLock lock(lock_);
+    auto it = partial_.find(key);
+    if (it == partial_.end() || it->second.generation != work.generation) return false;
     it->second.context = work.context;
     it->second.hashed = work.hashed;
+    moved_.WakeAll();
     return true;
 }
 
@@ -202,6 +237,7 @@ std::string CVerifyQueue::FinalDigest(const std::wstring& path) {
         if (it == partial_.end()) return FileDigest(path);
         work = it->second;
         partial_.erase(it);  // the next fetch of this file starts a new one
+        moved_.WakeAll();
     }
     if (work.hashed == 0) return FileDigest(path);
     CHandle file = OpenForReading(path);

@@ -22,6 +22,9 @@
 
 class CVerifyQueue : public IIntegrityCheck {
 public:
+    // How far past the hashed bytes of a file a segment may start.
+    static constexpr uint64_t kReach = 64ull * 1048576;
+
     static CVerifyQueue& Instance();
 
     // Queues a final path for its verdict and wakes the check thread
@@ -33,9 +36,15 @@ public:
     // Bytes at `offset` were written again: what was hashed from there on no
     // longer stands, and the file's hash starts again from its beginning.
     void Rewritten(const std::wstring& key, uint64_t offset);
-    // The task is planned again: its hash starts again from the beginning,
-    // once segments complete anew.
-    void Restart(const std::wstring& key);
+    // The task is planned (again): its hash starts from the beginning. The
+    // first `kept` bytes are final already (segments of an earlier run) and
+    // may be hashed at once; the transfer is not held for them.
+    void Restart(const std::wstring& key, uint64_t kept);
+    // True when a segment of the task starting at `offset` is within reach
+    // of its digest; otherwise waits up to `ms` for the digest to come
+    // nearer and tells whether it did. Always true for a file the thread
+    // does not follow (not planned, not readable, verdict given, stopped).
+    bool WaitForReach(const std::wstring& key, uint64_t offset, DWORD ms);
     // How many leading bytes of the task's file are hashed ahead (for tests).
     uint64_t HashedAhead(const std::wstring& key);
 
@@ -54,7 +63,9 @@ private:
         Md5Context context;
         uint64_t hashed = 0;    // bytes fed into the context
         uint64_t complete = 0;  // leading bytes known to be final
+        uint64_t kept = 0;      // leading bytes final before the transfer began
         uint32_t generation = 0;
+        bool following = true;  // false once its ".temp" file could not be read
     };
 
     CVerifyQueue();
@@ -64,6 +75,8 @@ private:
     void Loop();
     bool TakeHead(std::wstring& path);
     bool HashAheadStep();
+    bool Publish(const std::wstring& key, const Partial& work);
+    bool WithinReach(const std::wstring& key, uint64_t offset);
     void Check(const std::wstring& path);
     std::string FinalDigest(const std::wstring& path);
     static void Drop(Partial& partial);
@@ -72,6 +85,7 @@ private:
     std::deque<std::wstring> queue_;
     std::map<std::wstring, Partial> partial_;
     std::vector<char> buffer_;  // the check thread's read buffer
+    CConditionVariable moved_;  // under lock_: a file's digest moved on or stopped following
     CHandle wakeEvent_;         // auto-reset; made with the object
     CHandle thread_;
     std::atomic<LONG> running_{0};

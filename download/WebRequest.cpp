@@ -12,6 +12,7 @@
 #include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
 #include "download/TickScheduler.h"
+#include "download/VerifyQueue.h"
 #include "service/DownLoadConfig.h"
 
 namespace {
@@ -166,7 +167,7 @@ CWebRequest& CWebRequest::Instance() {
 }
 
 void CWebRequest::Request(const SegmentInfo* segment) {
-    if (!segment || exiting_.load()) return;
+    if (!segment || !WaitForDigest(*segment)) return;
     if (!AcquireConnection(segment->key)) {
         CThreadPool::Instance().PushFront(*segment);
         BackOff();
@@ -194,6 +195,18 @@ void CWebRequest::Request(const SegmentInfo* segment) {
         t_backOffDue = false;
         BackOff();
     }
+}
+
+// A segment far past what is hashed of its file waits until the digest
+// comes nearer: where the transfer outruns the digest, every byte it runs
+// ahead would be hashed after the last one arrived, while the player waits.
+// False when the exit began meanwhile.
+bool CWebRequest::WaitForDigest(const SegmentInfo& segment) {
+    CVerifyQueue& check = CVerifyQueue::Instance();
+    while (!exiting_.load()) {
+        if (check.WaitForReach(segment.key, segment.start, kHeldWaitMs)) return !exiting_.load();
+    }
+    return false;
 }
 
 bool CWebRequest::TrackRequest(HINTERNET request) {

@@ -77,6 +77,7 @@ private:
         CWebRequest& web_;
         std::wstring key_;
     };
+    bool WaitForDigest(const SegmentInfo& segment);
     CInternetHandle OpenRangeRequest(const SegmentInfo& segment);
     void CountFailure(const SegmentInfo& segment);
     void BackOff();

@@ -72,9 +72,26 @@ public:
     CCriticalSection& operator=(const CCriticalSection&) = delete;
     void Enter() { EnterCriticalSection(&cs_); }
     void Leave() { LeaveCriticalSection(&cs_); }
+    CRITICAL_SECTION* native() { return &cs_; }
 
 private:
     CRITICAL_SECTION cs_;
+};
+
+// Waited on under a CCriticalSection that the waiter holds exactly once.
+class CConditionVariable {
+public:
+    CConditionVariable() { InitializeConditionVariable(&cv_); }
+    CConditionVariable(const CConditionVariable&) = delete;
+    CConditionVariable& operator=(const CConditionVariable&) = delete;
+    // Leaves `cs` while it waits, up to `ms`; false when the time ran out.
+    bool Wait(CCriticalSection& cs, DWORD ms) {
+        return SleepConditionVariableCS(&cv_, cs.native(), ms) != FALSE;
+    }
+    void WakeAll() { WakeAllConditionVariable(&cv_); }
+
+private:
+    CONDITION_VARIABLE cv_;
 };
 
 class CLock {

@@ -13,6 +13,7 @@
 #include "download/SegmentTable.h"
 #include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
+#include "download/VerifyQueue.h"
 #include "service/DownLoadConfig.h"
 #include "service/RegistryStore.h"
 
@@ -172,6 +173,41 @@ TEST(EnginePause, APausedPoolStaysIdle) {
     SetEnvironmentVariableW(L"KV_ENGINE_PAUSE_CHILD", L"1");
     EXPECT_TRUE(RunChild(L"DISABLED_PausedPoolStaysIdle"));
     SetEnvironmentVariableW(L"KV_ENGINE_PAUSE_CHILD", nullptr);
+}
+
+// The size of a file whose last segments lie past the digest's reach.
+constexpr uint64_t kPastReachSize = CVerifyQueue::kReach + 2 * kSegmentSize + 1000;
+
+// Child: segment 0 is held at the server, so nothing can be hashed and the
+// segments past the digest's reach wait for it; then the process shuts down.
+TEST(EngineChild, DISABLED_ExitWhileWaitingForTheDigest) {
+    ChildTask child;
+    if (!child.present()) GTEST_SKIP();
+    SetUpTask(child.path, child.url, Md5Of(""), kPastReachSize);
+    CSegmentTable::Instance().SetCurrentTask(child.path);
+    ASSERT_TRUE(PlanSegments(CDownLoadConfig::Instance().TaskFor(child.path)));
+    CThreadPool::Instance().Start();
+    // Segments 1 to 15 in: what the workers hold now waits.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return ThreadByteCounters::Instance().Total() >= 15 * uint64_t(kSegmentSize); }, kLongWait));
+    Sleep(500);
+    StopEngineForExit();
+    EXPECT_TRUE(WaitForEngineToEnd(5000)) << "a worker waiting for the digest did not end";
+    TearDownEngine();
+}
+
+TEST(EngineExit, WorkersWaitingForTheDigestEndByThemselves) {
+    ASSERT_TRUE(ResetService());
+    const std::wstring name = L"pastreach.bin";
+    SetEnvironmentVariableW(L"KV_ENGINE_URL",
+                            PutCatalogFile(name, RandomBytes(size_t(kPastReachSize), 23)).c_str());
+    SetEnvironmentVariableW(L"KV_ENGINE_PATH", (TestFolder(L"pastreach") + name).c_str());
+    ASSERT_TRUE(SetFaults(R"({"hold_range_at": 0})"));
+    DeleteFileW(LogFilePath().c_str());
+    EXPECT_TRUE(RunChild(L"DISABLED_ExitWhileWaitingForTheDigest"));
+    EXPECT_EQ(LogText().find("TerminateThread"), std::string::npos) << LogText();
+    ResetService();
+    SetEnvironmentVariableW(L"KV_ENGINE_PATH", nullptr);
 }
 
 class EngineRestart : public ::testing::Test {

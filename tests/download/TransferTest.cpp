@@ -15,6 +15,7 @@
 #include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
 #include "download/TickScheduler.h"
+#include "download/VerifyQueue.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
 
@@ -361,6 +362,39 @@ TEST_F(EngineTransfer, ASecondCopyOfASegmentOfAFinishedFileIsFetchedOnceAndDropp
     EXPECT_EQ(RangesFor(fileName).size(), 2u);
     EXPECT_EQ(CThreadPool::Instance().QueueSize(), 0u);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes) << "the finished file is untouched";
+}
+
+// Where the transfer outruns the digest, every byte fetched far ahead of it
+// is hashed after the last one arrives, while the player waits. Segment 0 is
+// held at the server here, so nothing can be hashed: the segments within
+// reach of the digest are fetched and those past it wait.
+TEST_F(EngineTransfer, SegmentsFarPastTheDigestWaitUntilItComesNearer) {
+    const uint64_t reach = CVerifyQueue::kReach;
+    TaskRecord& task = Prepare(L"reach", L"reach.bin", uint32_t(reach + 2 * kSegmentSize + 1000), 16);
+    ASSERT_TRUE(SetFaults(R"({"hold_range_at": 0})"));
+    ASSERT_TRUE(PlanSegments(task));
+    CThreadPool::Instance().Start();
+    auto starts = [&] {
+        std::set<uint64_t> found;
+        for (const std::string& range : RangesFor(fileName)) found.insert(std::stoull(range.substr(6)));
+        return found;
+    };
+    std::set<uint64_t> withinReach;
+    for (uint64_t start = 0; start < reach; start += kSegmentSize) withinReach.insert(start);
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            const std::set<uint64_t> found = starts();
+            return std::includes(found.begin(), found.end(), withinReach.begin(), withinReach.end());
+        },
+        kLongWait));
+    Sleep(1000);  // a segment past the reach would be asked for at once
+    EXPECT_LT(*starts().rbegin(), reach) << "fetched far past the digest";
+
+    ASSERT_TRUE(SetFaults(R"({"hold_range_at": null})"));
+    ASSERT_TRUE(Control("release", "{}").isObject());
+    EXPECT_EQ(RunToVerify(), 1);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
+    EXPECT_EQ(*starts().rbegin(), reach + 2 * kSegmentSize);
 }
 
 struct ProbeCase {

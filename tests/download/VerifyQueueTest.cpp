@@ -150,7 +150,7 @@ TEST_F(DigestAhead, BytesWrittenAgainAfterHashingDecideTheVerdict) {
 TEST_F(DigestAhead, PlanningAgainDropsWhatWasHashedAhead) {
     Start(L"restart.bin");
     HashFirstTwoAhead();
-    CVerifyQueue::Instance().Restart(path);
+    CVerifyQueue::Instance().Restart(path, 0);
     EXPECT_EQ(CVerifyQueue::Instance().HashedAhead(path), 0u);
     // Handing over again hashes from the beginning.
     CVerifyQueue::Instance().PrefixComplete(path, kSegmentSize);
@@ -158,6 +158,42 @@ TEST_F(DigestAhead, PlanningAgainDropsWhatWasHashedAhead) {
         [&] { return CVerifyQueue::Instance().HashedAhead(path) == kSegmentSize; }, kWait));
     WriteSegment(2, good);
     EXPECT_EQ(Verdict(), 1);
+}
+
+// A resumed file: its first segments are on disk from an earlier run. The
+// transfer of the rest is not held while the digest reads them again.
+TEST_F(DigestAhead, SegmentsKeptFromAnEarlierRunDoNotHoldTheTransfer) {
+    Start(L"kept.bin");
+    WriteSegment(0, good);
+    WriteSegment(1, good);
+    const std::wstring other = TestFolder(L"kept-other") + L"other.bin";
+    ASSERT_TRUE(testsupport::WriteFileBytes(other, good));
+    SetUpTask(other, L"http://127.0.0.1:1/other.bin", Md5Of(good), kSize);
+    CVerifyQueue& check = CVerifyQueue::Instance();
+    {
+        // The check thread takes the other file's verdict first and stops at
+        // the record's lock: nothing of this file is hashed meanwhile.
+        CDownLoadConfig::ScopedLock hold(CDownLoadConfig::Instance());
+        check.Enqueue(other);
+        Sleep(300);
+        check.Restart(path, 2 * kSegmentSize);
+        EXPECT_EQ(check.HashedAhead(path), 0u);
+        EXPECT_TRUE(check.WaitForReach(path, 2 * kSegmentSize + CVerifyQueue::kReach - 1, 0));
+        EXPECT_FALSE(check.WaitForReach(path, 2 * kSegmentSize + CVerifyQueue::kReach, 0));
+    }
+    MSG msg = {};
+    ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, kWait, &msg));
+    WriteSegment(2, good);
+    EXPECT_EQ(Verdict(), 1);
+}
+
+// A file whose digest cannot follow (its ".temp" file cannot be read) must
+// not hold its transfer for ever.
+TEST_F(DigestAhead, AFileTheDigestCannotReadHoldsNoTransfer) {
+    path = TestFolder(L"unreadable") + L"gone.bin";
+    CVerifyQueue& check = CVerifyQueue::Instance();
+    check.Restart(path, kSegmentSize);
+    EXPECT_TRUE(check.WaitForReach(path, 10 * CVerifyQueue::kReach, kWait));
 }
 
 }  // namespace

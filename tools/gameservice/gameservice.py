@@ -56,6 +56,7 @@ FAULT_DEFAULTS = {
     "form_delay_ms": 0,           # pause before a form reply
     "hold_forms": False,          # form replies wait for POST /_control/release (30 s at most)
     "no_range": False,            # a Range request answered 200 with the whole file
+    "hold_range_at": None,        # a range starting at this offset waits for POST /_control/release (30 s at most)
     "cut_after": None,            # file bodies cut (connection closed) after N bytes
     "corrupt": None,              # true or list of file offsets whose bytes are flipped
     "slow_bps": 0,                # file bodies sent at this many bytes per second
@@ -135,7 +136,7 @@ class ServiceState:
 
     def set_faults(self, changes):
         with self.lock:
-            if changes.get("hold_forms"):
+            if changes.get("hold_forms") or changes.get("hold_range_at") is not None:
                 self.released.clear()
             for k, v in changes.items():
                 if v is None:
@@ -424,6 +425,9 @@ class Handler(BaseHTTPRequestHandler):
                 return
             start, end = parsed
             status = 206
+            held = f("hold_range_at")
+            if held is not None and start == int(held):
+                self.state.released.wait(30)
         length = max(0, end - start + 1)
         self.send_response(status)
         self.send_header("Content-Type", "application/octet-stream")

@@ -9,6 +9,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.parse
@@ -222,6 +223,23 @@ class GameServiceTest(unittest.TestCase):
         self.faults(cut_after=None, slow_bps=20000)
         r, data = self.call("GET", "/files/f.bin", headers={"Range": "bytes=0-3999"})
         self.assertEqual(content[:4000], data)
+
+    def test_a_range_held_at_its_offset_waits_for_release(self):
+        content = os.urandom(5000)
+        self.write("f.bin", content)
+        self.faults(hold_range_at=100)
+        r, data = self.call("GET", "/files/f.bin", headers={"Range": "bytes=0-9"})
+        self.assertEqual(content[:10], data, "other offsets are not held")
+        answered = threading.Event()
+        def held():
+            self.call("GET", "/files/f.bin", headers={"Range": "bytes=100-199"})
+            answered.set()
+        t = threading.Thread(target=held)
+        t.start()
+        self.assertFalse(answered.wait(1.0), "answered while held")
+        self.call("POST", "/_control/release", "{}")
+        self.assertTrue(answered.wait(10))
+        t.join()
 
     def test_slides_page(self):
         r, data = self.call("GET", "/qx/slides/")
