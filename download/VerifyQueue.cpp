@@ -100,6 +100,7 @@ void CVerifyQueue::Restart(const std::wstring& key, uint64_t kept) {
         p.complete = kept;
         p.kept = kept;
         p.following = true;
+        p.nearestWaiter = kNoWaiter;
         moved_.WakeAll();
     }
     if (kept > 0) Wake();
@@ -115,8 +116,19 @@ bool CVerifyQueue::WithinReach(const std::wstring& key, uint64_t offset) {
 bool CVerifyQueue::WaitForReach(const std::wstring& key, uint64_t offset, DWORD ms) {
     CLock lock(lock_);
     if (WithinReach(key, offset)) return true;
+    Partial& p = partial_[key];
+    p.nearestWaiter = std::min(p.nearestWaiter, offset);
     moved_.Wait(lock_, ms);
     return WithinReach(key, offset);
+}
+
+// Waking the waiters only once the nearest of them is within reach spares
+// a round of wake-ups for every read the check thread makes; those still
+// out of reach say again what they wait for.
+void CVerifyQueue::WakeWaitersWithinReach(const std::wstring& key, Partial& partial) {
+    if (partial.nearestWaiter == kNoWaiter || !WithinReach(key, partial.nearestWaiter)) return;
+    partial.nearestWaiter = kNoWaiter;
+    moved_.WakeAll();
 }
 
 uint64_t CVerifyQueue::HashedAhead(const std::wstring& key) {
@@ -214,7 +226,7 @@ bool CVerifyQueue::Publish(const std::wstring& key, const Partial& work) {
     if (it == partial_.end() || it->second.generation != work.generation) return false;
     it->second.context = work.context;
     it->second.hashed = work.hashed;
-    moved_.WakeAll();
+    WakeWaitersWithinReach(key, it->second);
     return true;
 }
 

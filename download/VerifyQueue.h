@@ -64,9 +64,11 @@ private:
         uint64_t hashed = 0;    // bytes fed into the context
         uint64_t complete = 0;  // leading bytes known to be final
         uint64_t kept = 0;      // leading bytes final before the transfer began
+        uint64_t nearestWaiter = kNoWaiter;  // the lowest offset a worker waits to reach
         uint32_t generation = 0;
         bool following = true;  // false once its ".temp" file could not be read
     };
+    static constexpr uint64_t kNoWaiter = ~0ull;
 
     CVerifyQueue();
     static unsigned __stdcall ThreadMain(void*);
@@ -77,6 +79,7 @@ private:
     bool HashAheadStep();
     bool Publish(const std::wstring& key, const Partial& work);
     bool WithinReach(const std::wstring& key, uint64_t offset);
+    void WakeWaitersWithinReach(const std::wstring& key, Partial& partial);
     void Check(const std::wstring& path);
     std::string FinalDigest(const std::wstring& path);
     static void Drop(Partial& partial);
