@@ -62,6 +62,8 @@ void CVerifyQueue::Enqueue(const std::wstring& finalPath) {
         CLock lock(lock_);
         StartThread();
         queue_.push_back(finalPath);
+        ++verdictsDue_;
+        moved_.WakeAll();
     }
     Wake();
 }
@@ -109,6 +111,9 @@ void CVerifyQueue::Restart(const std::wstring& key, uint64_t kept) {
 bool CVerifyQueue::WithinReach(const std::wstring& key, uint64_t offset) {
     auto it = partial_.find(key);
     if (it == partial_.end() || !it->second.following || !running_.load()) return true;
+    // Verdicts come first: holding the transfer behind them would only stall
+    // it (files found complete at start-up can take many seconds to check).
+    if (verdictsDue_ > 0) return true;
     const Partial& p = it->second;
     return offset < std::max(p.hashed, p.kept) + kReach;
 }
@@ -173,6 +178,8 @@ void CVerifyQueue::Loop() {
         std::wstring path;
         if (TakeHead(path)) {
             Check(path);
+            CLock lock(lock_);
+            --verdictsDue_;
         } else if (!HashAheadStep()) {
             WaitForSingleObject(wakeEvent_.get(), INFINITE);
         }

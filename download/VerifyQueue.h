@@ -43,7 +43,8 @@ public:
     // True when a segment of the task starting at `offset` is within reach
     // of its digest; otherwise waits up to `ms` for the digest to come
     // nearer and tells whether it did. Always true for a file the thread
-    // does not follow (not planned, not readable, verdict given, stopped).
+    // does not follow (not planned, not readable, verdict given, stopped)
+    // and while verdicts are due.
     bool WaitForReach(const std::wstring& key, uint64_t offset, DWORD ms);
     // How many leading bytes of the task's file are hashed ahead (for tests).
     uint64_t HashedAhead(const std::wstring& key);
@@ -87,6 +88,7 @@ private:
     CCriticalSection lock_;  // guards the queue, the partial digests and the thread's start
     std::deque<std::wstring> queue_;
     std::map<std::wstring, Partial> partial_;
+    uint32_t verdictsDue_ = 0;  // queued or being given
     std::vector<char> buffer_;  // the check thread's read buffer
     CConditionVariable moved_;  // under lock_: a file's digest moved on or stopped following
     CHandle wakeEvent_;         // auto-reset; made with the object

@@ -166,25 +166,39 @@ TEST_F(DigestAhead, SegmentsKeptFromAnEarlierRunDoNotHoldTheTransfer) {
     Start(L"kept.bin");
     WriteSegment(0, good);
     WriteSegment(1, good);
-    const std::wstring other = TestFolder(L"kept-other") + L"other.bin";
+    CVerifyQueue& check = CVerifyQueue::Instance();
+    const uint64_t kept = 2 * kSegmentSize;
+    check.Restart(path, kept);
+    // Asked at once, before the kept bytes can all be hashed again.
+    EXPECT_TRUE(check.WaitForReach(path, kept + CVerifyQueue::kReach - 1, 0));
+    EXPECT_FALSE(check.WaitForReach(path, kept + CVerifyQueue::kReach, 0));
+    WriteSegment(2, good);
+    EXPECT_EQ(Verdict(), 1);
+}
+
+// Files found complete at start-up are checked while the first missing one
+// is fetched: the transfer is not held behind their verdicts.
+TEST_F(DigestAhead, AVerdictUnderWayHoldsNoTransfer) {
+    Start(L"behind.bin");
+    const std::wstring other = TestFolder(L"behind-other") + L"other.bin";
     ASSERT_TRUE(testsupport::WriteFileBytes(other, good));
     SetUpTask(other, L"http://127.0.0.1:1/other.bin", Md5Of(good), kSize);
     CVerifyQueue& check = CVerifyQueue::Instance();
+    check.Restart(path, 0);
+    EXPECT_FALSE(check.WaitForReach(path, CVerifyQueue::kReach, 0));
     {
-        // The check thread takes the other file's verdict first and stops at
-        // the record's lock: nothing of this file is hashed meanwhile.
+        // The check thread stops at the record's lock inside the verdict.
         CDownLoadConfig::ScopedLock hold(CDownLoadConfig::Instance());
         check.Enqueue(other);
         Sleep(300);
-        check.Restart(path, 2 * kSegmentSize);
-        EXPECT_EQ(check.HashedAhead(path), 0u);
-        EXPECT_TRUE(check.WaitForReach(path, 2 * kSegmentSize + CVerifyQueue::kReach - 1, 0));
-        EXPECT_FALSE(check.WaitForReach(path, 2 * kSegmentSize + CVerifyQueue::kReach, 0));
+        EXPECT_TRUE(check.WaitForReach(path, CVerifyQueue::kReach, 0));
     }
     MSG msg = {};
     ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, kWait, &msg));
-    WriteSegment(2, good);
-    EXPECT_EQ(Verdict(), 1);
+    EXPECT_EQ(msg.wParam, 1u);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !check.WaitForReach(path, CVerifyQueue::kReach, 0); },
+                                     kWait))
+        << "held again once the verdicts are given";
 }
 
 // A file whose digest cannot follow (its ".temp" file cannot be read) must
