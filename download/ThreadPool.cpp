@@ -3,6 +3,7 @@
 #include <process.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "base/Log.h"
@@ -187,8 +188,22 @@ std::vector<DWORD> CThreadPool::WorkerIds() {
 }
 
 unsigned __stdcall CThreadPool::WorkerMain(void*) {
+    Instance().TouchBuffer();
     Instance().WorkerLoop();
     return 0;
+}
+
+// Writes every page of the worker's buffer once, before its first read. Wine
+// makes sure a receive buffer is writable by reading and then writing a byte
+// of each page; on a page never touched, the read maps the shared zero page
+// and the write must then replace it and flush the other processors' TLBs.
+// Under a hypervisor that cost 0.15-0.2 s of CPU for twelve fresh 4 MiB
+// buffers in the first segments of a download; written first, a page is
+// simply made.
+void CThreadPool::TouchBuffer() {
+    char* buffer = nullptr;
+    uint32_t capacity = 0;
+    if (GetThreadBuffer(GetCurrentThreadId(), &buffer, &capacity)) memset(buffer, 0, capacity);
 }
 
 // Waits for the baton in 100 ms steps; false once the pool is stopped.

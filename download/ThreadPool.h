@@ -65,6 +65,7 @@ public:
 private:
     CThreadPool();
     static unsigned __stdcall WorkerMain(void*);
+    void TouchBuffer();
     void WorkerLoop();
     bool WaitForBaton();
     void PassBaton();
