@@ -60,6 +60,16 @@ protected:
         return static_cast<int>(msg.wParam);
     }
 
+    // Plans the task, starts the pool and waits until more than `bytes` of
+    // it have arrived.
+    bool StartAndWaitForMoreThan(TaskRecord& task, uint64_t bytes) {
+        const uint64_t before = ThreadByteCounters::Instance().Total();
+        if (!PlanSegments(task)) return false;
+        CThreadPool::Instance().Start();
+        return testsupport::WaitFor(
+            [&] { return ThreadByteCounters::Instance().Total() > before + bytes; }, kLongWait);
+    }
+
     size_t QueuedOfTask() {
         size_t n = 0;
         for (const SegmentInfo& s : CThreadPool::Instance().QueueCopy()) n += s.key == path;
@@ -251,11 +261,7 @@ TEST_F(EngineTransfer, ConnectionCutMidSegmentRefetchesFromUnchangedStart) {
 TEST_F(EngineTransfer, PauseHoldsTheTransferAndResumeContinuesTheSameRequest) {
     TaskRecord& task = Prepare(L"pause", L"pause.bin", 3000000, 12);
     ASSERT_TRUE(SetFaults(R"({"slow_bps": 1000000})"));
-    const uint64_t before = ThreadByteCounters::Instance().Total();
-    ASSERT_TRUE(PlanSegments(task));
-    CThreadPool::Instance().Start();
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] { return ThreadByteCounters::Instance().Total() > before; }, kLongWait));
+    ASSERT_TRUE(StartAndWaitForMoreThan(task, 0));
     CThreadPool::Instance().Pause();
     Sleep(1500);  // held well beyond the 100 ms wait step
     EXPECT_EQ(QueuedOfTask(), 0u) << "the held segment stays with its worker";
@@ -313,11 +319,7 @@ TEST_F(EngineTransfer, ALimitSwitchedOnHoldsTheTransferAlreadyReading) {
     // on, it must go on at the limit, not at the link's speed to its end.
     TaskRecord& task = Prepare(L"limitlater", L"limitlater.bin", 3000000, 16);
     ASSERT_TRUE(SetFaults(R"({"slow_bps": 300000})"));
-    const uint64_t before = ThreadByteCounters::Instance().Total();
-    ASSERT_TRUE(PlanSegments(task));
-    CThreadPool::Instance().Start();
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return ThreadByteCounters::Instance().Total() > before + 100000; }, kLongWait));
+    ASSERT_TRUE(StartAndWaitForMoreThan(task, 100000));
     const int32_t kbps = 16;
     CDownLoadConfig::Instance().speed.store(kbps);
     CDownLoadConfig::Instance().isLimit.store(1);
