@@ -106,6 +106,43 @@ TEST_F(LogTest, ConcurrentWritersNeitherInterleaveNorLoseRecords) {
     EXPECT_EQ(size_t(kThreads * kLines), seen.size());
 }
 
+// Someone reading the log while a record is written: a viewer that keeps it
+// open sharing everything, and a reader that shares no writing but lets go
+// after a moment. Neither may cost the record.
+TEST_F(LogTest, RecordsWrittenWhileSomeoneReadsTheLogAreKept) {
+    struct Reader {
+        const char* what;
+        DWORD share;
+        DWORD holdMs;  // INFINITE: open until the record is checked
+    };
+    const Reader readers[] = {
+        {"a viewer keeping the log open", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, INFINITE},
+        {"a reader sharing no writing for 30 ms", FILE_SHARE_READ, 30},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.what);
+        DeleteFileW(LogFilePath().c_str());
+        WriteLogLine(L"before");
+        HANDLE h = CreateFileW(LogFilePath().c_str(), GENERIC_READ, reader.share, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        std::thread release;
+        if (reader.holdMs != INFINITE) {
+            release = std::thread([h, &reader] {
+                Sleep(reader.holdMs);
+                CloseHandle(h);
+            });
+        }
+        WriteLogLine(L"MD5 success");
+        if (release.joinable()) {
+            release.join();
+        } else {
+            CloseHandle(h);
+        }
+        EXPECT_EQ("before\r\nMD5 success\r\n", LogBytes());
+    }
+}
+
 TEST_F(LogTest, UnopenableLogCostsTheCallerNothing) {
     ASSERT_TRUE(CreateDirectoryW(LogFilePath().c_str(), nullptr));  // a folder where the file should be
     WriteLogLine(L"lost record");
