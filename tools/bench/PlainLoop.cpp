@@ -83,6 +83,12 @@ DWORD WINAPI Worker(void* arg) {
     }
 }
 
+// A set-up step that failed, said on stderr so that a failed bench run shows why.
+int SetUpFailed(const char* what) {
+    fprintf(stderr, "PlainLoop: %s failed, error %lu\n", what, GetLastError());
+    return 2;
+}
+
 double CpuSeconds() {
     FILETIME created, exited, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
@@ -114,7 +120,7 @@ int wmain(int argc, wchar_t** argv) {
     parts.dwHostNameLength = 256;
     parts.lpszUrlPath = path;
     parts.dwUrlPathLength = 512;
-    if (!InternetCrackUrlW(argv[1], 0, 0, &parts)) return 2;
+    if (!InternetCrackUrlW(argv[1], 0, 0, &parts)) return SetUpFailed("InternetCrackUrl");
     s.path = path;
 
     const std::wstring folder = argv[3];
@@ -122,10 +128,12 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring file = folder + L"\\plain.bin";
     s.file = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                          CREATE_ALWAYS, 0, nullptr);
-    if (s.file == INVALID_HANDLE_VALUE) return 2;
+    if (s.file == INVALID_HANDLE_VALUE) return SetUpFailed("CreateFile");
     LARGE_INTEGER length;
     length.QuadPart = s.size;
-    if (!SetFilePointerEx(s.file, length, nullptr, FILE_BEGIN) || !SetEndOfFile(s.file)) return 2;
+    if (!SetFilePointerEx(s.file, length, nullptr, FILE_BEGIN) || !SetEndOfFile(s.file)) {
+        return SetUpFailed("sizing the file");
+    }
 
     DWORD conns = 32;
     InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &conns, sizeof(conns));
@@ -134,7 +142,7 @@ int wmain(int argc, wchar_t** argv) {
         InternetOpenW(L"Microsoft Internet Explorer", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     s.connection = InternetConnectW(internet, host, parts.nPort, nullptr, nullptr,
                                     INTERNET_SERVICE_HTTP, 0, 0);
-    if (!s.connection) return 2;
+    if (!s.connection) return SetUpFailed("InternetConnect");
 
     const double cpu = CpuSeconds();
     LARGE_INTEGER start;
