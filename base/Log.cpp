@@ -31,11 +31,11 @@ private:
 // test polling it) must not make records vanish, and the open must not shut
 // such a viewer out either. A reader that shares no writing holds the file
 // for a moment only; the record waits that moment out instead of being lost.
-HANDLE OpenLogForAppending() {
+HANDLE OpenLogForAppending(const std::wstring& path) {
     constexpr int kAttempts = 10;
     constexpr DWORD kRetryMs = 10;
     for (int attempt = 0;; ++attempt) {
-        HANDLE h = CreateFileW(LogFilePath().c_str(), GENERIC_READ | GENERIC_WRITE,
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
@@ -70,7 +70,7 @@ void WriteLogLine(const std::wstring& text) {
     std::string bytes = WideToAnsi(text + L"\r\n");
     if (bytes.empty()) return;
     std::lock_guard<std::mutex> lock(LogMutex());
-    FileHandle file(OpenLogForAppending());
+    FileHandle file(OpenLogForAppending(LogFilePath()));
     if (!file.valid()) return;  // a log that cannot be opened costs the caller nothing
     SetFilePointer(file.get(), 0, nullptr, FILE_END);
     DWORD written = 0;
