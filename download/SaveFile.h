@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "download/WinHandles.h"
+#include "base/ScopedHandles.h"
 
 struct SaveFileInfo {
     std::wstring tempPath;  // final path + ".temp"

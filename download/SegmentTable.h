@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "download/WinHandles.h"
+#include "base/ScopedHandles.h"
 
 class CSegmentTable {
 public:

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "download/SegmentInfo.h"
-#include "download/WinHandles.h"
+#include "base/ScopedHandles.h"
 
 struct ThreadInfo {
     static constexpr uint32_t kAllocated = 4194312;

@@ -8,7 +8,7 @@
 #include <list>
 #include <vector>
 
-#include "download/WinHandles.h"
+#include "base/ScopedHandles.h"
 
 struct TickJob {
     std::function<void()> routine;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "download/WinHandles.h"
+#include "base/ScopedHandles.h"
 #include "service/IntegrityCheck.h"
 #include "service/Md5.h"
 

@@ -13,7 +13,7 @@
 
 #include "download/SegmentInfo.h"
 #include "download/SpeedLimiter.h"
-#include "download/WinHandles.h"
+#include "base/ScopedHandles.h"
 
 struct ConnectionInfo {
     CInternetHandle internet;

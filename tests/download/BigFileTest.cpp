@@ -13,7 +13,7 @@
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
-#include "download/WinHandles.h"
+#include "base/ScopedHandles.h"
 #include "service/DownLoadConfig.h"
 
 using namespace enginetest;

@@ -11,7 +11,7 @@
 #include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
 #include "download/TickScheduler.h"
-#include "download/WinHandles.h"
+#include "base/ScopedHandles.h"
 #include "service/DownLoadConfig.h"
 #include "service/Md5.h"
 

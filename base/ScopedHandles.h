@@ -1,6 +1,10 @@
 #pragma once
-// Owners of the Win32 and WinINet handles and locks the engine uses.
+// The one family of scoped owners every layer uses: kernel handles (events,
+// threads, files, mutexes), registry keys, WinINet handles, critical sections
+// with their lock and condition variable, and the thread's COM apartment.
+// GDI objects have their own owners in ui/GdiHandles.h.
 #include <windows.h>
+#include <objbase.h>
 #include <wininet.h>
 
 #include <utility>
@@ -52,8 +56,9 @@ public:
 
     HINTERNET get() const { return h_; }
     explicit operator bool() const { return h_ != nullptr; }
-    // Forgets the handle without closing it (someone else closed it).
-    void Release() { h_ = nullptr; }
+    // Hands the handle over without closing it (someone else closes it, or
+    // already did); returns what was held.
+    HINTERNET Release() { return std::exchange(h_, nullptr); }
     void Close() {
         if (h_) InternetCloseHandle(h_);
         h_ = nullptr;
@@ -61,6 +66,38 @@ public:
 
 private:
     HINTERNET h_ = nullptr;
+};
+
+// An open registry key; RegCloseKey once. out() is for the Open/Create calls.
+class CRegKey {
+public:
+    CRegKey() = default;
+    ~CRegKey() { Close(); }
+    CRegKey(CRegKey&& o) noexcept : key_(std::exchange(o.key_, nullptr)) {}
+    CRegKey& operator=(CRegKey&& o) noexcept {
+        if (this != &o) {
+            Close();
+            key_ = std::exchange(o.key_, nullptr);
+        }
+        return *this;
+    }
+    CRegKey(const CRegKey&) = delete;
+    CRegKey& operator=(const CRegKey&) = delete;
+
+    HKEY get() const { return key_; }
+    explicit operator bool() const { return key_ != nullptr; }
+    // Closes what is held and gives the address an Open/Create call fills.
+    HKEY* out() {
+        Close();
+        return &key_;
+    }
+    void Close() {
+        if (key_) RegCloseKey(key_);
+        key_ = nullptr;
+    }
+
+private:
+    HKEY key_ = nullptr;
 };
 
 // A critical section (re-entrant for its owning thread).
@@ -103,4 +140,21 @@ public:
 
 private:
     CCriticalSection& cs_;
+};
+
+// The calling thread's COM apartment: uninitialised only when this object's
+// own CoInitialize succeeded (S_OK, or S_FALSE when it was already joined),
+// so a failed initialisation never unbalances someone else's apartment.
+class CComApartment {
+public:
+    CComApartment() : initialised_(SUCCEEDED(CoInitialize(nullptr))) {}
+    ~CComApartment() {
+        if (initialised_) CoUninitialize();
+    }
+    CComApartment(const CComApartment&) = delete;
+    CComApartment& operator=(const CComApartment&) = delete;
+    bool initialised() const { return initialised_; }
+
+private:
+    bool initialised_;
 };
