@@ -19,6 +19,7 @@
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
+#include "download/ReachabilityPoll.h"
 #include "download/TickScheduler.h"
 #include "download/VerifyQueue.h"
 #include "ui/ButtonUI.h"
@@ -66,7 +67,6 @@ const wchar_t kContinueImage[] = L"keepOnDownload.png";
 
 constexpr DWORD kInvalidWindowHandle = 1400;
 constexpr DWORD kElevationCancelled = 1223;
-constexpr int32_t kPollPeriod = 20;
 
 template <class T>
 T* Find(CPaintManagerUI& manager, const wchar_t* name) {

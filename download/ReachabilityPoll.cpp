@@ -1,3 +1,5 @@
+#include "download/ReachabilityPoll.h"
+
 #include "base/AppMessages.h"
 #include "download/EngineLinks.h"
 #include "download/TickScheduler.h"

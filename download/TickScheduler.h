@@ -63,9 +63,3 @@ private:
     CHandle thread_;
     std::atomic<LONG> started_{0};
 };
-
-// Starts the reachability poll (job 4) unless it is already pending.
-bool StartReachabilityPoll();
-// The poll itself: asks the service and posts WM_NETWORK_STATE; removes
-// itself once the service answered.
-void ReachabilityPollJob();

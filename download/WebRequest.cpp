@@ -11,7 +11,7 @@
 #include "download/SpeedLimiter.h"
 #include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
-#include "download/TickScheduler.h"
+#include "download/ReachabilityPoll.h"
 #include "download/VerifyQueue.h"
 #include "service/DownLoadConfig.h"
 

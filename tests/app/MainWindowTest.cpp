@@ -28,6 +28,7 @@
 #include "common/TestSupport.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
+#include "download/ReachabilityPoll.h"
 #include "download/TickScheduler.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
