@@ -243,6 +243,7 @@ bool CThreadPool::WaitForQuit() {
 
 void CThreadPool::WorkerLoop() {
     if (stopped_.load()) return;
+    WorkerPace pace;  // carried from one segment to the next
     // A new worker waits for the baton before it looks at the queue: the
     // planning that created it fills the queue just after, and a worker that
     // found it empty would sleep a whole wait step before the first request.
@@ -255,7 +256,7 @@ void CThreadPool::WorkerLoop() {
         SegmentInfo segment;
         if (!TakeHead(segment)) continue;
         if (dispatching_.load()) {
-            CWebRequest::Instance().Request(&segment);
+            CWebRequest::Instance().Request(&segment, pace);
         } else {
             PushFront(segment);  // a pause came between the wait and the take
         }

@@ -23,31 +23,10 @@ constexpr wchar_t kHeaderFormat[] =
     L"Range:bytes=%llu-%llu\r\n";
 constexpr DWORD kReceiveTimeoutMs = 2000;
 constexpr DWORD kStatusPartial = 206;
-constexpr uint32_t kUnlimitedReadSize = 524288;
 constexpr uint32_t kMostWritten = 4194304;
 constexpr DWORD kHeldWaitMs = 100;
 // Never through the URL cache: every answer would be copied to disk again.
 constexpr DWORD kRequestFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD;
-
-// A refusing or failing file server is asked again after a pause that
-// doubles with every failure of the same worker, up to half a minute.
-constexpr DWORD kFirstBackOffMs = 500;
-constexpr DWORD kLongestBackOffMs = 30000;
-thread_local DWORD t_backOffMs = 0;
-thread_local uint32_t t_jitter = 0;
-// Set by a failed attempt; the wait comes once its request handle is closed,
-// so that a refused answer does not hold a connection through the wait.
-thread_local bool t_backOffDue = false;
-
-// The step, give or take a quarter, so that twelve workers failing together
-// do not come back together.
-DWORD Jittered(DWORD stepMs) {
-    if (t_jitter == 0) t_jitter = ((GetCurrentThreadId() * 2654435761u) ^ GetTickCount()) | 1u;
-    t_jitter ^= t_jitter << 13;
-    t_jitter ^= t_jitter >> 17;
-    t_jitter ^= t_jitter << 5;
-    return stepMs - stepMs / 4 + t_jitter % (stepMs / 2 + 1);
-}
 
 struct CrackedUrl {
     std::wstring host;
@@ -118,40 +97,6 @@ DWORD ReadyBytes(HINTERNET request, DWORD wanted) {
     return wanted;
 }
 
-// Asking what has arrived before every read costs Wine's WinINet an extra
-// receive and more than half of a fast transfer's time (1 GiB: 1.3-1.5 s of
-// transfer without, 2.6-3.6 s with). A worker asks until a whole read size
-// has come within a short spell, and asks again after a read that kept it
-// waiting: on a slow link a read never waits for more than has come, so a
-// pause or the exit is seen between reads.
-constexpr DWORD kSlowReadMs = 50;
-
-class ReadPace {
-public:
-    bool AskFirst() const { return askFirst_; }
-    // After a read of `got` bytes that began at `began` and ended at `now`.
-    void Note(DWORD began, DWORD now, uint32_t got) {
-        if (!askFirst_) {
-            askFirst_ = now - began > kSlowReadMs;
-            spellStart_ = now;
-            spellBytes_ = 0;
-            return;
-        }
-        if (spellBytes_ == 0 || now - spellStart_ > kSlowReadMs) {
-            spellStart_ = began;
-            spellBytes_ = 0;
-        }
-        spellBytes_ += got;
-        if (spellBytes_ >= kUnlimitedReadSize && now - spellStart_ <= kSlowReadMs) askFirst_ = false;
-    }
-
-private:
-    bool askFirst_ = true;
-    DWORD spellStart_ = 0;
-    uint32_t spellBytes_ = 0;
-};
-thread_local ReadPace t_pace;
-
 int32_t CurrentLimitKBps() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     return config.isLimit.load() ? config.speed.load() : -1;
@@ -166,34 +111,47 @@ CWebRequest& CWebRequest::Instance() {
     return *request;
 }
 
-void CWebRequest::Request(const SegmentInfo* segment) {
+// The wait comes once the attempt's request handle is closed, so that a
+// refused answer does not hold a connection through the wait.
+void CWebRequest::Request(const SegmentInfo* segment, WorkerPace& pace) {
     if (!segment || !WaitForDigest(*segment)) return;
-    if (!AcquireConnection(segment->key)) {
-        CThreadPool::Instance().PushFront(*segment);
-        BackOff();
-        return;
-    }
-    const ConnectionUse use(*this, segment->key);  // released after the request handle below
+    const ConnectionUse use(*this, segment->key);  // released after the request handle
+    const SegmentOutcome outcome =
+        use.Held() ? Attempt(*segment, pace.reads) : Unconnected(*segment);
+    BackOff(pace.retry.After(outcome));
+}
+
+SegmentOutcome CWebRequest::Unconnected(const SegmentInfo& segment) {
+    CThreadPool::Instance().PushFront(segment);
+    return SegmentOutcome::RequeuedWithBackOff;
+}
+
+SegmentOutcome CWebRequest::Attempt(const SegmentInfo& segment, CReadPace& reads) {
     try {
-        CInternetHandle request = OpenRangeRequest(*segment);
-        if (request && TrackRequest(request.get())) {
-            ReadBody(request.get(), *segment);
-        }
+        CInternetHandle request;
+        // Counted and re-queued before a refused request is closed: closing
+        // one with its answer unread can take a while, and the segment waits
+        // at the head of the queue meanwhile, not in this worker's hands.
+        if (!OpenRangeRequest(segment, request)) return CountFailure(segment);
+        SegmentOutcome outcome = SegmentOutcome::Ended;  // unless the exit began before the body
+        if (TrackRequest(request.get())) outcome = ReadBody(request.get(), segment, reads);
         // Closed by the exit already: a second close could hit a handle
         // that was given out again.
-        if (request && !UntrackRequest()) request.Release();
+        if (!UntrackRequest()) request.Release();
+        return outcome;
     } catch (...) {
-        ReportEngineException(2, L"CWebRequest::Request Exception");
-        if (exiting_.load()) {
-            WriteLogLine(L"exit CWebRequest::Request Exception");
-            RunExitRoutine();
-        } else {
-            WriteLogLine(L"CWebRequest::Request Exception");
-        }
+        ReportTransferException();
+        return SegmentOutcome::Ended;  // the segment in hand is not asked again
     }
-    if (t_backOffDue) {
-        t_backOffDue = false;
-        BackOff();
+}
+
+void CWebRequest::ReportTransferException() {
+    ReportEngineException(2, L"CWebRequest::Request Exception");
+    if (exiting_.load()) {
+        WriteLogLine(L"exit CWebRequest::Request Exception");
+        RunExitRoutine();
+    } else {
+        WriteLogLine(L"CWebRequest::Request Exception");
     }
 }
 
@@ -272,7 +230,7 @@ bool CWebRequest::HasConnection(const std::wstring& key) {
     return it != connections_.end() && !it->second.closeWhenIdle;
 }
 
-CInternetHandle CWebRequest::OpenRangeRequest(const SegmentInfo& segment) {
+bool CWebRequest::OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& request) {
     HINTERNET connection = nullptr;
     std::wstring urlPath;
     {
@@ -287,52 +245,44 @@ CInternetHandle CWebRequest::OpenRangeRequest(const SegmentInfo& segment) {
     swprintf(headers, 256, kHeaderFormat, static_cast<unsigned long long>(segment.start),
              static_cast<unsigned long long>(segment.end));
 
-    CInternetHandle request;
     if (connection) {
         request = CInternetHandle(HttpOpenRequestW(connection, L"GET", urlPath.c_str(), nullptr,
                                                    nullptr, nullptr, kRequestFlags, 0));
     }
+    if (!request) return false;
+    DWORD timeout = kReceiveTimeoutMs;
+    InternetSetOptionW(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+    HttpAddRequestHeadersW(request.get(), headers, static_cast<DWORD>(-1),
+                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
     DWORD status = 0;
-    if (request) {
-        DWORD timeout = kReceiveTimeoutMs;
-        InternetSetOptionW(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
-        HttpAddRequestHeadersW(request.get(), headers, static_cast<DWORD>(-1),
-                               HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
-        if (HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) &&
-            QueryStatus(request.get(), status) && status == kStatusPartial &&
-            RangeStartsAt(request.get(), segment.start)) {
-            failures_.store(0);
-            t_backOffMs = 0;
-            return request;
-        }
+    if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) ||
+        !QueryStatus(request.get(), status) || status != kStatusPartial ||
+        !RangeStartsAt(request.get(), segment.start)) {
+        return false;
     }
-    CountFailure(segment);
-    return CInternetHandle();
+    failures_.store(0);
+    return true;
 }
 
-void CWebRequest::CountFailure(const SegmentInfo& segment) {
-    if (exiting_.load()) return;  // a request the exit cut short
+SegmentOutcome CWebRequest::CountFailure(const SegmentInfo& segment) {
+    if (exiting_.load()) return SegmentOutcome::Ended;  // a request the exit cut short
     CThreadPool::Instance().PushFront(segment);
     if (++failures_ >= kFailuresBeforePoll) {
         failures_.store(0);
         StartReachabilityPoll();
     }
-    t_backOffDue = true;
+    return SegmentOutcome::RequeuedWithBackOff;
 }
 
-// The calling worker waits its next back-off step; the exit cuts it short.
-void CWebRequest::BackOff() {
-    t_backOffMs = t_backOffMs == 0 ? kFirstBackOffMs
-                                   : (t_backOffMs >= kLongestBackOffMs / 2 ? kLongestBackOffMs
-                                                                           : t_backOffMs * 2);
-    const DWORD wait = Jittered(t_backOffMs);
-    for (DWORD waited = 0; waited < wait && !exiting_.load(); waited += kHeldWaitMs) {
-        Sleep(wait - waited < kHeldWaitMs ? wait - waited : kHeldWaitMs);
+void CWebRequest::BackOff(DWORD waitMs) {
+    for (DWORD waited = 0; waited < waitMs && !exiting_.load(); waited += kHeldWaitMs) {
+        Sleep(waitMs - waited < kHeldWaitMs ? waitMs - waited : kHeldWaitMs);
     }
 }
 
-void CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segment) {
-    Body body{request, segment, nullptr, 0, 0};
+SegmentOutcome CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segment,
+                                     CReadPace& reads) {
+    Body body{request, segment, reads, nullptr, 0, 0};
     if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &body.buffer,
                                                 &body.capacity)) {
         // The limit is looked at before every read: a transfer that kept its
@@ -342,9 +292,9 @@ void CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segment) {
         while (end == ReadEnd::LimitChanged) {
             end = CurrentLimitKBps() > 0 ? ReadLimited(body) : ReadUnlimited(body);
         }
-        if (end == ReadEnd::Ended) return;
+        if (end == ReadEnd::Ended) return SegmentOutcome::Ended;
     }
-    FinishSegment(segment, body.buffer, body.received);
+    return FinishSegment(segment, body.buffer, body.received);
 }
 
 CWebRequest::ReadEnd CWebRequest::ReadUnlimited(Body& body) {
@@ -352,12 +302,12 @@ CWebRequest::ReadEnd CWebRequest::ReadUnlimited(Body& body) {
     for (;;) {
         if (CurrentLimitKBps() > 0) return ReadEnd::LimitChanged;
         if (body.capacity - body.received < readSize) readSize = body.capacity - body.received;
-        const DWORD size = t_pace.AskFirst() ? ReadyBytes(body.request, readSize) : readSize;
+        const DWORD size = body.reads.AskFirst() ? ReadyBytes(body.request, readSize) : readSize;
         const DWORD began = GetTickCount();
         DWORD got = 0;
         const bool ok =
             InternetReadFile(body.request, body.buffer + body.received, size, &got) != FALSE;
-        t_pace.Note(began, GetTickCount(), got);
+        body.reads.Note(began, GetTickCount(), got);
         if (ok) body.received += got;
         // Seen between reads: what arrived is saved before the worker ends.
         if ((paused_.load() || exiting_.load()) &&
@@ -427,20 +377,22 @@ void CWebRequest::SaveReceived(const SegmentInfo& segment, const char* buffer, u
     }
 }
 
-void CWebRequest::FinishSegment(const SegmentInfo& segment, const char* buffer, uint32_t received) {
+SegmentOutcome CWebRequest::FinishSegment(const SegmentInfo& segment, const char* buffer,
+                                          uint32_t received) {
     uint32_t length = received < kMostWritten ? received : kMostWritten;
     if (length > 0 && CSaveFile::Instance().WriteAt(segment.key, buffer, segment.start, length) == 0) {
         length = 0;
     }
     if (length >= segment.end - segment.start) {
         MarkSegmentDone(segment);
-    } else if (CSaveFile::Instance().IsOpen(segment.key)) {
-        CThreadPool::Instance().PushFront(segment);
-        if (length == 0) t_backOffDue = true;  // answered, but nothing came
+        return SegmentOutcome::Done;
     }
-    // Otherwise the task's file is complete and with the digest check: this
-    // was a second copy of a segment that arrived already. Fetching it again
-    // could only fail again, and would keep the workers from other files.
+    // The task's file is complete and with the digest check: this was a
+    // second copy of a segment that arrived already. Fetching it again could
+    // only fail again, and would keep the workers from other files.
+    if (!CSaveFile::Instance().IsOpen(segment.key)) return SegmentOutcome::Done;
+    CThreadPool::Instance().PushFront(segment);
+    return length == 0 ? SegmentOutcome::RequeuedEmpty : SegmentOutcome::Requeued;
 }
 
 uint64_t CWebRequest::ProbeSize(const std::wstring& url) {

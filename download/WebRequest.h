@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+#include "download/ReadPace.h"
+#include "download/RetryRule.h"
 #include "download/SegmentInfo.h"
 #include "download/SpeedLimiter.h"
 #include "base/ScopedHandles.h"
@@ -23,6 +25,13 @@ struct ConnectionInfo {
     bool closeWhenIdle = false;  // the file is verified: the last user closes it
 };
 
+// What a worker carries from one segment to the next: how it reads and how
+// long it waits after a failure. Its loop owns it.
+struct WorkerPace {
+    CReadPace reads;
+    CRetryRule retry;
+};
+
 class CWebRequest {
 public:
     static constexpr uint32_t kFailuresBeforePoll = 12;
@@ -30,8 +39,9 @@ public:
     static CWebRequest& Instance();
 
     // Fetches one segment on the calling worker; the outcome shows in the
-    // queue, the segment table and the output file.
-    void Request(const SegmentInfo* segment);
+    // queue, the segment table and the output file. A failed attempt makes
+    // the worker wait its next back-off step before it returns.
+    void Request(const SegmentInfo* segment, WorkerPace& pace);
     // The size a server announces for a URL; 0 when it cannot be learnt.
     uint64_t ProbeSize(const std::wstring& url);
     // Closes the task's connection once its file is verified; while a worker
@@ -68,29 +78,43 @@ private:
     void ReleaseConnection(const std::wstring& key);
     class ConnectionUse {
     public:
-        ConnectionUse(CWebRequest& web, const std::wstring& key) : web_(web), key_(key) {}
-        ~ConnectionUse() { web_.ReleaseConnection(key_); }
+        ConnectionUse(CWebRequest& web, const std::wstring& key)
+            : web_(web), key_(key), held_(web.AcquireConnection(key)) {}
+        ~ConnectionUse() {
+            if (held_) web_.ReleaseConnection(key_);
+        }
         ConnectionUse(const ConnectionUse&) = delete;
         ConnectionUse& operator=(const ConnectionUse&) = delete;
+        // False when the task's connection could not be made.
+        bool Held() const { return held_; }
 
     private:
         CWebRequest& web_;
         std::wstring key_;
+        bool held_;
     };
     bool WaitForDigest(const SegmentInfo& segment);
-    CInternetHandle OpenRangeRequest(const SegmentInfo& segment);
-    void CountFailure(const SegmentInfo& segment);
-    void BackOff();
+    // The steps of one attempt; each says what became of the segment.
+    SegmentOutcome Unconnected(const SegmentInfo& segment);
+    SegmentOutcome Attempt(const SegmentInfo& segment, CReadPace& reads);
+    // True when the server answered with the segment's range; `request`
+    // holds whatever was opened either way.
+    bool OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& request);
+    SegmentOutcome CountFailure(const SegmentInfo& segment);
+    void ReportTransferException();
+    // The worker waits out its back-off; the exit cuts it short.
+    void BackOff(DWORD waitMs);
     // One transfer's body in the worker's buffer.
     struct Body {
         HINTERNET request;
         const SegmentInfo& segment;
+        CReadPace& reads;
         char* buffer;
         uint32_t capacity;
         uint32_t received;
     };
     enum class ReadEnd { Complete, Ended, LimitChanged };
-    void ReadBody(HINTERNET request, const SegmentInfo& segment);
+    SegmentOutcome ReadBody(HINTERNET request, const SegmentInfo& segment, CReadPace& reads);
     // Each reads until the body is in (Complete), the transfer must end
     // (Ended) or the limit was switched on or off (LimitChanged): the other
     // then goes on with the same request.
@@ -101,7 +125,7 @@ private:
     void HoldForAllowance();
     bool WaitWhileHeld(const SegmentInfo& segment, const char* buffer, uint32_t received);
     void SaveReceived(const SegmentInfo& segment, const char* buffer, uint32_t received);
-    void FinishSegment(const SegmentInfo& segment, const char* buffer, uint32_t received);
+    SegmentOutcome FinishSegment(const SegmentInfo& segment, const char* buffer, uint32_t received);
     // The request a worker is reading, so that the exit can close it. False
     // when the exit has begun (the request is not kept).
     bool TrackRequest(HINTERNET request);
