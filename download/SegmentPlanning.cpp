@@ -6,7 +6,7 @@
 #include "base/AppMessages.h"
 #include "download/EngineLinks.h"
 #include "download/SaveFile.h"
-#include "download/SegmentPlan.h"
+#include "download/SegmentArithmetic.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
 #include "download/VerifyQueue.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Planning a task's segments, recording their completion, and the overall
-// progress shown by the main window.
+// progress shown by the main window: the arithmetic of SegmentArithmetic
+// applied to the pool, the output file and the task record.
 #include <cstdint>
 
 #include "download/SegmentInfo.h"

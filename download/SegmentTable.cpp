@@ -1,6 +1,6 @@
 #include "download/SegmentTable.h"
 
-#include "download/SegmentPlan.h"
+#include "download/SegmentArithmetic.h"
 
 CSegmentTable& CSegmentTable::Instance() {
     static CSegmentTable* table = new CSegmentTable;  // lives until the process ends

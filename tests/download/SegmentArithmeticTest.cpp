@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "download/SegmentPlan.h"
+#include "download/SegmentArithmetic.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 // Arithmetic of cutting a file into segments and of progress; no I/O here.
+// SegmentPlanning applies it to the pool, the output file and the task record.
 #include <windows.h>
 
 #include <cstdint>

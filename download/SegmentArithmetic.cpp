@@ -1,4 +1,4 @@
-#include "download/SegmentPlan.h"
+#include "download/SegmentArithmetic.h"
 
 #include <algorithm>
 
