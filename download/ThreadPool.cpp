@@ -180,13 +180,6 @@ std::vector<SegmentInfo> CThreadPool::QueueCopy() {
     return std::vector<SegmentInfo>(queue_.begin(), queue_.end());
 }
 
-std::vector<DWORD> CThreadPool::WorkerIds() {
-    CLock lock(lock_);
-    std::vector<DWORD> ids;
-    for (const auto& w : workers_) ids.push_back(w->threadId);
-    return ids;
-}
-
 unsigned __stdcall CThreadPool::WorkerMain(void*) {
     Instance().TouchBuffer();
     Instance().WorkerLoop();

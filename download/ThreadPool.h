@@ -58,9 +58,6 @@ public:
 
     size_t QueueSize();
     std::vector<SegmentInfo> QueueCopy();
-    std::vector<DWORD> WorkerIds();
-    bool Dispatching() const { return dispatching_.load() != 0; }
-    bool Stopped() const { return stopped_.load() != 0; }
 
 private:
     CThreadPool();

@@ -152,10 +152,6 @@ void CVerifyQueue::Stop() {
     Wake();
 }
 
-bool CVerifyQueue::ThreadRunning() const {
-    return thread_.valid() && WaitForSingleObject(thread_.get(), 0) == WAIT_TIMEOUT;
-}
-
 unsigned __stdcall CVerifyQueue::ThreadMain(void* self) {
     static_cast<CVerifyQueue*>(self)->Loop();
     return 0;

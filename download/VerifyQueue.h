@@ -51,7 +51,6 @@ public:
 
     // Shutdown: the thread ends at its next wake-up.
     void Stop();
-    bool ThreadRunning() const;
 
     // Lower-case MD5 of a file read through its wide path; the digest of
     // whatever could be read when it cannot be read to the end.

@@ -62,7 +62,6 @@ public:
     void SteerGate(const std::function<GateAction(bool paused, bool throttled)>& decide);
 
     bool Paused() const { return paused_.load() != 0; }
-    bool Exiting() const { return exiting_.load() != 0; }
     bool Throttled() const { return throttled_.load() != 0; }
     bool GateOpen() const { return WaitForSingleObject(runGate_.get(), 0) == WAIT_OBJECT_0; }
     uint32_t FailureCount() const { return failures_.load(); }
