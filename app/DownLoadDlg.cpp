@@ -59,7 +59,6 @@ const wchar_t kNoDriveLetter[] =
     L"\uff0c\u8bf7\u9009\u62e9\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹不在本机的磁盘上，请选择其他文件夹
 const wchar_t kChooseFolder[] = L"\u9009\u62e9\u6587\u4ef6\u5939";  // 选择文件夹
 const wchar_t kStartingText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";  // 0KB/S 剩余时间 大于1天
-const wchar_t kSettingsTitle[] = L"VOVEDIVAZE_SETTINGSDLG";
 
 const wchar_t kStartImage[] = L"startDownload.png";
 const wchar_t kStopImage[] = L"stopDownload.png";
