@@ -2,11 +2,10 @@
 // handle the main window set, or nothing at all when there is none.
 #include <windows.h>
 
-#include <thread>
-
 #include <gtest/gtest.h>
 
 #include "base/MainWindow.h"
+#include "base/ScopedHandles.h"
 
 namespace {
 
@@ -37,6 +36,39 @@ int TakeThreadMessages(UINT message) {
     return count;
 }
 
+struct WorkerPost {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool posted;
+};
+
+DWORD WINAPI PostOnWorker(LPVOID data) {
+    auto* post = static_cast<WorkerPost*>(data);
+    post->posted = PostToMainWindow(post->message, post->wParam, post->lParam);
+    return 0;
+}
+
+// Posts from a worker thread. While waiting for it, messages sent to this
+// thread's windows are handled (so a send would show in g_handled instead
+// of blocking the worker); posted ones stay queued.
+bool PostFromAnotherThread(UINT message, WPARAM wParam, LPARAM lParam) {
+    WorkerPost post = {message, wParam, lParam, false};
+    CHandle worker(CreateThread(nullptr, 0, PostOnWorker, &post, 0, nullptr));
+    if (!worker.valid()) return false;
+    HANDLE waitFor = worker.get();
+    const DWORD deadline = GetTickCount() + 10000;
+    for (;;) {
+        DWORD left = deadline - GetTickCount();
+        if (static_cast<LONG>(left) <= 0) break;
+        DWORD woke = MsgWaitForMultipleObjects(1, &waitFor, FALSE, left, QS_SENDMESSAGE);
+        if (woke != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    return WaitForSingleObject(waitFor, 0) == WAIT_OBJECT_0 && post.posted;
+}
+
 }  // namespace
 
 TEST(MainWindowSeam, WithoutAWindowNothingIsPostedAnywhere) {
@@ -55,11 +87,9 @@ TEST(MainWindowSeam, MessagesArePostedToTheWindowNeverSent) {
     g_handled = 0;
 
     EXPECT_TRUE(PostToMainWindow(kProbe, 7, 9));
-    bool fromWorker = false;
-    std::thread worker([&] { fromWorker = PostToMainWindow(kProbe, 8, 10); });
-    worker.join();
-    EXPECT_TRUE(fromWorker);
     EXPECT_EQ(0, g_handled);  // a send would have run the window procedure already
+    EXPECT_TRUE(PostFromAnotherThread(kProbe, 8, 10));
+    EXPECT_EQ(0, g_handled);
 
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, window, kProbe, kProbe, PM_REMOVE));
