@@ -56,8 +56,6 @@ constexpr DWORD kDialogStyle = WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU |
 void RunMainWindow() {
     CDownLoadDlg dialog;
     if (!dialog.Create(nullptr, kMainWindowTitle, kDialogStyle, WS_EX_WINDOWEDGE)) return;
-    SetMainWindowHandle(dialog.GetHWND());
-    SetEngineMessageWindow(dialog.GetHWND());
     dialog.ShowWindow(true);
     dialog.CenterOnMonitor();
     AddTrayIcon(dialog.GetHWND());

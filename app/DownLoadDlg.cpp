@@ -5,6 +5,7 @@
 
 #include "base/AppMessages.h"
 #include "base/Autorun.h"
+#include "base/MainWindow.h"
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
 #include "app/FirstRun.h"
@@ -15,7 +16,6 @@
 #include "base/ServiceHost.h"
 #include "app/TrayIcon.h"
 #include "download/EngineJobs.h"
-#include "download/EngineLinks.h"
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
@@ -23,6 +23,7 @@
 #include "download/TickScheduler.h"
 #include "download/VerifyQueue.h"
 #include "ui/ButtonUI.h"
+#include "ui/ControlLookup.h"
 #include "ui/EditUI.h"
 #include "ui/LabelUI.h"
 #include "ui/ProgressUI.h"
@@ -59,7 +60,6 @@ const wchar_t kNoDriveLetter[] =
     L"\uff0c\u8bf7\u9009\u62e9\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹不在本机的磁盘上，请选择其他文件夹
 const wchar_t kChooseFolder[] = L"\u9009\u62e9\u6587\u4ef6\u5939";  // 选择文件夹
 const wchar_t kStartingText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";  // 0KB/S 剩余时间 大于1天
-const wchar_t kSettingsTitle[] = L"VOVEDIVAZE_SETTINGSDLG";
 
 const wchar_t kStartImage[] = L"startDownload.png";
 const wchar_t kStopImage[] = L"stopDownload.png";
@@ -67,11 +67,6 @@ const wchar_t kContinueImage[] = L"keepOnDownload.png";
 
 constexpr DWORD kInvalidWindowHandle = 1400;
 constexpr DWORD kElevationCancelled = 1223;
-
-template <class T>
-T* Find(CPaintManagerUI& manager, const wchar_t* name) {
-    return dynamic_cast<T*>(manager.FindControl(name));
-}
 
 bool HasAddress(const TaskRecord& task) { return !task.url.empty() && task.size > 0; }
 
@@ -140,16 +135,14 @@ CDownLoadDlg::~CDownLoadDlg() {
     exitPrompt_.reset();
     if (browser_) browser_->SetWebBrowserEventHandler(nullptr);
     webHandler_.reset();
-    if (MainWindowHandle() == m_hWnd) SetMainWindowHandle(nullptr);
-    if (EngineMessageWindow() == m_hWnd) SetEngineMessageWindow(nullptr);
+    if (MainWindow() == m_hWnd) SetMainWindow(nullptr);
 }
 
 // ---- initialisation ----
 
 void CDownLoadDlg::InitWindow() {
     // Posts of the engine and the slides handler may come while this runs.
-    SetMainWindowHandle(m_hWnd);
-    SetEngineMessageWindow(m_hWnd);
+    SetMainWindow(m_hWnd);
     SetIcon(107);
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(108))));
@@ -170,21 +163,21 @@ void CDownLoadDlg::InitWindow() {
 
 void CDownLoadDlg::BindControls() {
     CPaintManagerUI& pm = m_PaintManager;
-    gameName_ = Find<CLabelUI>(pm, L"lbGameName");
-    gameSize_ = Find<CLabelUI>(pm, L"lbGameSize");
-    speedTime_ = Find<CLabelUI>(pm, L"lbSpeedTime");
-    progress_ = Find<CProgressUI>(pm, L"progress");
-    downloadButton_ = Find<CButtonUI>(pm, L"btnDownLoad");
-    settingButton_ = Find<CButtonUI>(pm, L"btnSetting");
-    minButton_ = Find<CButtonUI>(pm, L"btnMin");
-    closeButton_ = Find<CButtonUI>(pm, L"btnClose");
+    gameName_ = FindControlAs<CLabelUI>(pm, L"lbGameName");
+    gameSize_ = FindControlAs<CLabelUI>(pm, L"lbGameSize");
+    speedTime_ = FindControlAs<CLabelUI>(pm, L"lbSpeedTime");
+    progress_ = FindControlAs<CProgressUI>(pm, L"progress");
+    downloadButton_ = FindControlAs<CButtonUI>(pm, L"btnDownLoad");
+    settingButton_ = FindControlAs<CButtonUI>(pm, L"btnSetting");
+    minButton_ = FindControlAs<CButtonUI>(pm, L"btnMin");
+    closeButton_ = FindControlAs<CButtonUI>(pm, L"btnClose");
     progressRow_ = pm.FindControl(L"layProgress");
     defaultImage_ = pm.FindControl(L"layDefaultImg");
     pathRow_ = pm.FindControl(L"layPath");
-    percent_ = Find<CLabelUI>(pm, L"lbProgress");
-    pathBox_ = Find<CEditUI>(pm, L"txtPath");
-    openPathButton_ = Find<CButtonUI>(pm, L"btnOpenPath");
-    browser_ = Find<CWebBrowserUI>(pm, L"actBrowser");
+    percent_ = FindControlAs<CLabelUI>(pm, L"lbProgress");
+    pathBox_ = FindControlAs<CEditUI>(pm, L"txtPath");
+    openPathButton_ = FindControlAs<CButtonUI>(pm, L"btnOpenPath");
+    browser_ = FindControlAs<CWebBrowserUI>(pm, L"actBrowser");
     slides_.Bind(m_hWnd, browser_);
     if (progress_) progress_->SetFixedHeight(pm.Unscale(progress_->GetMaxHeight()));  // sizes are set in layout units
 }
@@ -614,7 +607,7 @@ bool CDownLoadDlg::ApplyChosenFolder(const std::wstring& chosen) {
 
 void CDownLoadDlg::OnTrayNotify(UINT mouseMessage) {
     if (mouseMessage == WM_LBUTTONUP) {
-        if (trayClicks_.Accept(tick_())) ::PostMessageW(MainWindowHandle(), WM_ACTIVATE_MAIN, 0, 0);
+        if (trayClicks_.Accept(tick_())) PostToMainWindow(WM_ACTIVATE_MAIN, 0, 0);
     } else if (mouseMessage == WM_RBUTTONUP) {
         CTrayMenuDlg::Open(m_hWnd);
     }

@@ -1,7 +1,7 @@
 #include "app/DownLoadWebHandler.h"
 
 #include "base/AppMessages.h"
-#include "app/ExitProcedure.h"
+#include "base/MainWindow.h"
 
 namespace {
 constexpr DWORD kNoBorderNoScroll = 4 | 8;  // DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO
@@ -10,7 +10,7 @@ constexpr DWORD kNoBorderNoScroll = 4 | 8;  // DOCHOSTUIFLAG_NO3DBORDER | DOCHOS
 void CDownLoadWebHandler::NavigateComplete2(IDispatch*, VARIANT*&) {
     // The first page is reloaded once, so that a page cached stale shows fresh.
     if (navigations_ <= 0) {
-        PostMessageW(MainWindowHandle(), WM_REFRESH_SLIDES, 0, 0);
+        PostToMainWindow(WM_REFRESH_SLIDES, 0, 0);
         ++navigations_;
     }
 }
@@ -32,11 +32,11 @@ void CDownLoadWebHandler::NavigateError(IDispatch* dispatch, VARIANT*&, VARIANT*
     if (!IsPage(dispatch)) return;
     // No error page: the default picture takes the panel instead.
     if (cancel) *cancel = VARIANT_TRUE;
-    PostMessageW(MainWindowHandle(), WM_SLIDES_LOADED, 0, 0);
+    PostToMainWindow(WM_SLIDES_LOADED, 0, 0);
 }
 
 void CDownLoadWebHandler::DocumentComplete(IDispatch* dispatch, VARIANT*&) {
-    if (IsPage(dispatch)) PostMessageW(MainWindowHandle(), WM_SLIDES_LOADED, 1, 0);
+    if (IsPage(dispatch)) PostToMainWindow(WM_SLIDES_LOADED, 1, 0);
 }
 
 HRESULT CDownLoadWebHandler::GetHostInfo(DOCHOSTUIINFO* info) {

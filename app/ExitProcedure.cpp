@@ -1,18 +1,17 @@
 #include "app/ExitProcedure.h"
 
 #include "base/AppMessages.h"
+#include "base/MainWindow.h"
 #include "download/EngineJobs.h"
 #include "service/DownLoadConfig.h"
 #include "service/StatReporter.h"
 
-HWND MainWindowHandle() { return CStatReporter::Instance().mainWindow.load(); }
-void SetMainWindowHandle(HWND hwnd) { CStatReporter::Instance().mainWindow.store(hwnd); }
 bool ExitRequested() { return CStatReporter::Instance().exitRequested.load() != 0; }
 void SetExitRequested(bool requested) { CStatReporter::Instance().exitRequested.store(requested ? 1 : 0); }
 
 BOOL RunExitProcedure() {
     SetExitRequested(true);
-    HWND main = MainWindowHandle();
+    HWND main = MainWindow();
     // Gone from the screen before anything else; a worker running this
     // (a transfer failing during the exit) must not wait for the UI thread.
     if (main) {
@@ -26,6 +25,6 @@ BOOL RunExitProcedure() {
     CDownLoadConfig::Instance().SaveDownloading();
     ClearStatQueue();
     if (!main) return FALSE;
-    PostMessageW(main, WM_REMOVE_TRAY_ICON, 0, 0);
-    return PostMessageW(main, WM_CLOSE, 0, 0);
+    PostToMainWindow(WM_REMOVE_TRAY_ICON, 0, 0);
+    return PostToMainWindow(WM_CLOSE, 0, 0) ? TRUE : FALSE;
 }

@@ -1,11 +1,6 @@
 #pragma once
 #include <windows.h>
 
-// The process-wide copy of the main window handle; the periodic jobs, the
-// tray and the slides handler post their messages to it.
-HWND MainWindowHandle();
-void SetMainWindowHandle(HWND hwnd);
-
 // True once the user chose to quit (or the installer was launched).
 bool ExitRequested();
 void SetExitRequested(bool requested);

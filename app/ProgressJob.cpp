@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "base/AppMessages.h"
-#include "app/ExitProcedure.h"
+#include "base/MainWindow.h"
 #include "app/ProgressText.h"
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
@@ -42,6 +42,5 @@ void ProgressJob() {
         FormatSpeedAndTime(table.Total(), progress, CSpeedMeter::Instance().Speed(), config.isLimit.load() != 0,
                            config.speed.load(), SeededRandom, g_previous);
     wchar_t* text = HeapCopy(line.text);
-    HWND window = MainWindowHandle();
-    if (!window || !PostMessageW(window, WM_PROGRESS, progress, reinterpret_cast<LPARAM>(text))) delete[] text;
+    if (!PostToMainWindow(WM_PROGRESS, progress, reinterpret_cast<LPARAM>(text))) delete[] text;
 }

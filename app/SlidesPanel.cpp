@@ -11,8 +11,6 @@ void CSlidesPanel::Bind(HWND window, SkinUI::CWebBrowserUI* browser) {
     browser_ = browser;
 }
 
-bool CSlidesPanel::BrowserShown() const { return browser_ && browser_->IsVisible(); }
-
 void CSlidesPanel::SetBrowserShown(bool shown) {
     if (browser_) browser_->SetVisible(shown);
 }

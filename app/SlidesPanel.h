@@ -31,7 +31,6 @@ public:
     void OnTimer(DWORD now);
 
     bool Waiting() const { return waiting_; }
-    bool BrowserShown() const;
 
 private:
     void SetBrowserShown(bool shown);

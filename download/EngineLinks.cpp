@@ -9,14 +9,6 @@ namespace {
 std::atomic<BOOL (*)()> g_exitRoutine{nullptr};
 }  // namespace
 
-HWND EngineMessageWindow() { return CStatReporter::Instance().mainWindow.load(); }
-void SetEngineMessageWindow(HWND window) { CStatReporter::Instance().mainWindow.store(window); }
-
-bool PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND window = EngineMessageWindow();
-    return window && PostMessageW(window, message, wParam, lParam);
-}
-
 void ReportEngineException(int level, const std::wstring& message) {
     ReportException(level, message);
 }

@@ -1,17 +1,12 @@
 #pragma once
-// Where the engine's threads report to the rest of the process: the window
-// that receives their messages, the statistics queue, and the exit routine
-// a transfer runs when it fails during shutdown.
+// Where the engine's threads report to the rest of the process: the main
+// window that receives their messages (PostToMainWindow), the statistics
+// queue, and the exit routine a transfer runs when it fails during shutdown.
 #include <windows.h>
 
 #include <string>
 
-// The main window as the statistics reporter names it (or the window a test
-// gives the engine).
-HWND EngineMessageWindow();
-void SetEngineMessageWindow(HWND window);
-// Posts to that window; false when there is none or the post failed.
-bool PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam);
+#include "base/MainWindow.h"
 
 // Queues a "tool_exception" statistics event.
 void ReportEngineException(int level, const std::wstring& message);

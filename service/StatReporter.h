@@ -24,8 +24,6 @@ class CStatReporter {
 public:
     static CStatReporter& Instance();
 
-    // The main window; other threads post their messages to it.
-    std::atomic<HWND> mainWindow{nullptr};
     // Non-zero once the user chose to quit.
     std::atomic<LONG> exitRequested{0};
 

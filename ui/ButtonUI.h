@@ -56,7 +56,6 @@ protected:
     std::wstring m_sHotImage;
     std::wstring m_sHotForeImage;
     std::wstring m_sPushedImage;
-    std::wstring m_sPushedForeImage;
     std::wstring m_sFocusedImage;
     std::wstring m_sDisabledImage;
     std::wstring m_sForeImage;

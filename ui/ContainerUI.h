@@ -39,21 +39,14 @@ public:
     bool RemoveAt(int index) override;
     void RemoveAll() override;
 
-    bool IsAutoDestroy() const { return m_bAutoDestroy; }
-    void SetAutoDestroy(bool autoDestroy) { m_bAutoDestroy = autoDestroy; }
-    bool IsDelayedDestroy() const { return m_bDelayedDestroy; }
-    void SetDelayedDestroy(bool delayed) { m_bDelayedDestroy = delayed; }
-
     virtual RECT GetInset() const;
     virtual void SetInset(RECT rc);
     virtual int GetChildPadding() const;
     virtual void SetChildPadding(int padding);
     virtual bool IsMouseChildEnabled() const;
     virtual void SetMouseChildEnabled(bool enable = true);
-    // Scroll bars of the framework's other controls are not built; the
-    // flags are kept for the layouts' arithmetic (never visible here).
-    bool IsVScrollBarWanted() const { return m_bVScrollWanted; }
-    bool IsHScrollBarWanted() const { return m_bHScrollWanted; }
+    // Scroll bars of the framework's other controls are not built: a
+    // container never scrolls.
     virtual SIZE GetScrollPos() const;
 
     void SetVisible(bool visible = true) override;

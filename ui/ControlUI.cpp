@@ -185,8 +185,6 @@ RECT CControlUI::GetFloatRect(const RECT& parent) const {
 
 int CControlUI::GetWidth() const { return m_rcItem.right - m_rcItem.left; }
 int CControlUI::GetHeight() const { return m_rcItem.bottom - m_rcItem.top; }
-int CControlUI::GetX() const { return m_rcItem.left; }
-int CControlUI::GetY() const { return m_rcItem.top; }
 RECT CControlUI::GetPadding() const { return Scaled(m_rcPadding); }
 
 void CControlUI::SetPadding(RECT rc) {
@@ -283,8 +281,6 @@ bool CControlUI::IsContextMenuUsed() const { return m_bMenuUsed; }
 void CControlUI::SetContextMenuUsed(bool used) { m_bMenuUsed = used; }
 const std::wstring& CControlUI::GetUserData() const { return m_sUserData; }
 void CControlUI::SetUserData(const std::wstring& text) { m_sUserData = text; }
-UINT_PTR CControlUI::GetTag() const { return m_pTag; }
-void CControlUI::SetTag(UINT_PTR tag) { m_pTag = tag; }
 
 std::wstring CControlUI::GetVirtualWnd() const {
     if (!m_sVirtualWnd.empty()) return m_sVirtualWnd;

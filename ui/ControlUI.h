@@ -56,9 +56,7 @@ public:
     void SetBorderSize(RECT rc);
     int GetLeftBorderSize() const { return Scaled(m_rcBorderSize.left); }
     void SetLeftBorderSize(int size);
-    int GetTopBorderSize() const { return Scaled(m_rcBorderSize.top); }
     void SetTopBorderSize(int size);
-    int GetRightBorderSize() const { return Scaled(m_rcBorderSize.right); }
     void SetRightBorderSize(int size);
     int GetBottomBorderSize() const { return Scaled(m_rcBorderSize.bottom); }
     void SetBottomBorderSize(int size);
@@ -73,8 +71,6 @@ public:
     virtual void SetPos(RECT rc);
     virtual int GetWidth() const;
     virtual int GetHeight() const;
-    virtual int GetX() const;
-    virtual int GetY() const;
     virtual RECT GetPadding() const;
     virtual void SetPadding(RECT rc);
     virtual SIZE GetFixedXY() const;
@@ -113,8 +109,6 @@ public:
     virtual void SetContextMenuUsed(bool used);
     virtual const std::wstring& GetUserData() const;
     virtual void SetUserData(const std::wstring& text);
-    virtual UINT_PTR GetTag() const;
-    virtual void SetTag(UINT_PTR tag);
     std::wstring GetVirtualWnd() const;  // own name, else the nearest ancestor's
     void SetVirtualWnd(const std::wstring& name);
 
@@ -207,7 +201,6 @@ protected:
     std::wstring m_sToolTip;
     wchar_t m_chShortcut = 0;
     std::wstring m_sUserData;
-    UINT_PTR m_pTag = 0;
     std::wstring m_sVirtualWnd;
 
     DWORD m_dwBackColor = 0;

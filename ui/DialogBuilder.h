@@ -36,7 +36,6 @@ public:
     CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
                        CControlUI* parent = nullptr);
 
-    CMarkup* GetMarkup() { return &m_xml; }
     void GetLastErrorMessage(LPWSTR message, SIZE_T max) const;
     void GetLastErrorLocation(LPWSTR source, SIZE_T max) const;
 

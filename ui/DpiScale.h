@@ -14,7 +14,6 @@ public:
     explicit CDpiScale(int dpi = kBaseDpi) : m_dpi(dpi > 0 ? dpi : kBaseDpi) {}
 
     int Dpi() const { return m_dpi; }
-    bool IsIdentity() const { return m_dpi == kBaseDpi; }
 
     int Scale(int value) const { return Rounded(static_cast<long long>(value) * m_dpi, kBaseDpi); }
     SIZE Scale(SIZE size) const { return SIZE{Scale(size.cx), Scale(size.cy)}; }

@@ -23,7 +23,6 @@ UINT CEditUI::GetControlFlags() const {
     return UIFLAG_SETCURSOR | UIFLAG_TABSTOP;
 }
 
-void CEditUI::SetPasswordChar(wchar_t ch) { m_cPasswordChar = ch; }
 
 void CEditUI::SetNumberOnly(bool numberOnly) {
     if (numberOnly)

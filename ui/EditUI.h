@@ -25,7 +25,6 @@ public:
     bool IsReadOnly() const { return m_bReadOnly; }
     void SetPasswordMode(bool password);
     bool IsPasswordMode() const { return m_bPasswordMode; }
-    void SetPasswordChar(wchar_t ch);
     wchar_t GetPasswordChar() const { return m_cPasswordChar; }
     void SetNumberOnly(bool numberOnly);
     bool IsNumberOnly() const { return m_iWindowStyls & ES_NUMBER; }

@@ -16,11 +16,6 @@ LPVOID CLabelUI::GetInterface(LPCWSTR name) {
     return CControlUI::GetInterface(name);
 }
 
-void CLabelUI::SetTextStyle(UINT style) {
-    m_uTextStyle = style;
-    Invalidate();
-}
-
 void CLabelUI::SetTextColor(DWORD color) {
     m_dwTextColor = color;
     Invalidate();

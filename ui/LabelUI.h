@@ -11,7 +11,6 @@ public:
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR name) override;
 
-    void SetTextStyle(UINT style);
     UINT GetTextStyle() const { return m_uTextStyle; }
     void SetTextColor(DWORD color);
     DWORD GetTextColor() const { return m_dwTextColor; }

@@ -59,9 +59,6 @@ public:
     UINT GetControlFlags() const override;
 
     bool IsHeaderVisible() const { return m_bHeaderVisible; }
-    bool GetScrollSelect() const { return m_bScrollSelect; }
-    void SetScrollSelect(bool scrollSelect) { m_bScrollSelect = scrollSelect; }
-    const std::wstring& GetHeaderBkImage() const { return m_sHeaderBkImage; }
 
     // Elements are the list's children; adding one makes the list its owner.
     bool Add(CControlUI* control) override;

@@ -27,7 +27,6 @@ public:
     const std::wstring& GetForeImage() const { return m_sOptionForeImage; }
     void SetForeImage(const std::wstring& image);
 
-    const std::wstring& GetGroup() const { return m_sGroupName; }
     void SetGroup(const std::wstring& group);
     bool IsSelected() const { return m_bSelected; }
     // Changes the selection and sends "selectchanged" (within a group only
@@ -53,8 +52,6 @@ class CCheckBoxUI : public COptionUI {
 public:
     LPCWSTR GetClass() const override;
     LPVOID GetInterface(LPCWSTR name) override;
-    void SetCheck(bool check) { Selected(check); }
-    bool GetCheck() const { return IsSelected(); }
 };
 
 }  // namespace SkinUI

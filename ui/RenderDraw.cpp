@@ -127,17 +127,6 @@ void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, DWORD first, DWORD sec
         FillColor(hDC, RECT{band.rect.top, band.rect.left, band.rect.bottom, band.rect.right}, band.color);
 }
 
-void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int size, DWORD color, int style) {
-    LOGBRUSH lb = {BS_SOLID, ToColorRef(color), 0};
-    PenHandle pen(::ExtCreatePen(PS_GEOMETRIC | (style & PS_STYLE_MASK) | PS_ENDCAP_FLAT, std::max(1, size), &lb, 0,
-                                 nullptr));
-    SelectGuard select(hDC, pen.Get());
-    POINT old = {};
-    ::MoveToEx(hDC, rc.left, rc.top, &old);
-    ::LineTo(hDC, rc.right, rc.bottom);
-    ::MoveToEx(hDC, old.x, old.y, nullptr);
-}
-
 void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD color) { DrawFrame(hDC, rc, size, color); }
 
 void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int width, int height, int size, DWORD color) {
@@ -164,31 +153,6 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LP
     FontLookup fonts = [manager](int index) { return manager->GetFont(index); };
     DrawFormattedText(hDC, rc, text, color, fonts, -1, style & ~DT_CALCRECT, (style & DT_CALCRECT) != 0,
                       manager->GetDpi());
-}
-
-HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* manager, CControlUI* control, RECT rc) {
-    if (!manager || !control) return nullptr;
-    SIZE client = manager->GetClientSize();
-    int cx = std::max<LONG>(client.cx, rc.right), cy = std::max<LONG>(client.cy, rc.bottom);
-    if (cx <= 0 || cy <= 0 || RectIsEmpty(rc)) return nullptr;
-    WindowDC screen(nullptr);
-    MemoryDC canvasDC(screen.Get());
-    BitmapHandle canvas(CreateDib32(screen.Get(), cx, cy, nullptr));
-    if (!canvasDC || !canvas) return nullptr;
-    SelectGuard selectCanvas(canvasDC.Get(), canvas.Get());
-    control->DoPaint(canvasDC.Get(), rc);
-    MemoryDC partDC(screen.Get());
-    HBITMAP part = CreateDib32(screen.Get(), rc.right - rc.left, rc.bottom - rc.top, nullptr);
-    if (!partDC || !part) return part;
-    SelectGuard selectPart(partDC.Get(), part);
-    ::BitBlt(partDC.Get(), 0, 0, rc.right - rc.left, rc.bottom - rc.top, canvasDC.Get(), rc.left, rc.top, SRCCOPY);
-    return part;
-}
-
-SIZE CRenderEngine::GetTextSize(HDC hDC, CPaintManagerUI* manager, LPCWSTR text, int font, UINT style) {
-    RECT rc = {0, 0, 9999, 9999};
-    DrawText(hDC, manager, rc, text, 0, font, style | DT_CALCRECT);
-    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
 }
 
 }  // namespace SkinUI

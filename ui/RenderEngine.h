@@ -42,7 +42,6 @@ public:
                                 LPCWSTR image, LPCWSTR modify = nullptr);
     static void DrawColor(HDC hDC, const RECT& rc, DWORD color);
     static void DrawGradient(HDC hDC, const RECT& rc, DWORD first, DWORD second, bool vertical, int steps);
-    static void DrawLine(HDC hDC, const RECT& rc, int size, DWORD color, int style = PS_SOLID);
     static void DrawRect(HDC hDC, const RECT& rc, int size, DWORD color);
     static void DrawRoundRect(HDC hDC, const RECT& rc, int width, int height, int size, DWORD color);
     // With DT_CALCRECT in style, rc receives the measured rectangle.
@@ -51,8 +50,6 @@ public:
     // Formatted text: <x N> moves right N pixels, <f N>...</f> switches font.
     static void DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCWSTR text, DWORD color,
                              RECT* links, std::wstring* linkTexts, int& linkCount, UINT style);
-    static HBITMAP GenerateBitmap(CPaintManagerUI* manager, CControlUI* control, RECT rc);
-    static SIZE GetTextSize(HDC hDC, CPaintManagerUI* manager, LPCWSTR text, int font, UINT style);
 };
 
 }  // namespace SkinUI

@@ -43,11 +43,6 @@ LPVOID CTextUI::GetInterface(LPCWSTR name) {
 
 UINT CTextUI::GetControlFlags() const { return IsEnabled() && m_nLinks > 0 ? UIFLAG_SETCURSOR : 0; }
 
-std::wstring* CTextUI::GetLinkContent(int index) {
-    if (index < 0 || index >= m_nLinks) return nullptr;
-    return &m_sLinks[index];
-}
-
 SIZE CTextUI::EstimateSize(SIZE available) {
     const RECT padding = GetTextPadding();
     RECT rcText = {0, 0, std::max<LONG>(available.cx, GetFixedWidth()), 9999};

@@ -15,8 +15,6 @@ public:
     LPVOID GetInterface(LPCWSTR name) override;
     UINT GetControlFlags() const override;
 
-    std::wstring* GetLinkContent(int index);
-
     SIZE EstimateSize(SIZE available) override;
     void DoEvent(TEventUI& event) override;
     void PaintText(HDC hDC) override;
@@ -25,7 +23,6 @@ protected:
     int m_nLinks = 0;
     RECT m_rcLinks[kMaxLinks] = {};
     std::wstring m_sLinks[kMaxLinks];
-    int m_nHoverLink = -1;
 };
 
 }  // namespace SkinUI

@@ -12,7 +12,6 @@ public:
     UINT GetControlFlags() const override;
 
     void SetSepHeight(int height);
-    int GetSepHeight() const { return m_iSepHeight; }
     void SetSepImmMode(bool immediately);
     bool IsSepImmMode() const { return m_bImmMode; }
 

@@ -351,10 +351,6 @@ void CWebBrowserUI::GoForward() {
     if (IWebBrowser2* browser = GetWebBrowser2()) browser->GoForward();
 }
 
-void CWebBrowserUI::NavigateHomePage() {
-    if (!m_sHomePage.empty()) Navigate2(m_sHomePage.c_str());
-}
-
 void CWebBrowserUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) {
     CControlUI::SetManager(manager, parent, init);
 }

@@ -71,7 +71,6 @@ public:
     void Refresh2(int level);
     void GoBack();
     void GoForward();
-    void NavigateHomePage();
     IWebBrowser2* GetWebBrowser2();
     // The control's own dispatch interface, handed to pages as their
     // external object.

@@ -128,23 +128,8 @@ void CWindowWnd::SetIcon(UINT resourceId) {
     if (small) ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
-void CWindowWnd::ResizeClient(int cx, int cy) {
-    RECT rc = {};
-    if (!::GetClientRect(m_hWnd, &rc)) return;
-    if (cx != -1) rc.right = cx;
-    if (cy != -1) rc.bottom = cy;
-    ::AdjustWindowRectEx(&rc, ::GetWindowLongW(m_hWnd, GWL_STYLE), ::GetMenu(m_hWnd) != nullptr,
-                         ::GetWindowLongW(m_hWnd, GWL_EXSTYLE));
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
-                   SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-}
-
 LRESULT CWindowWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     return ::SendMessageW(m_hWnd, msg, wParam, lParam);
-}
-
-LRESULT CWindowWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    return ::PostMessageW(m_hWnd, msg, wParam, lParam);
 }
 
 LRESULT CWindowWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -29,10 +29,8 @@ public:
     // Centres on the owner, or on the work area, kept inside the work area.
     void CenterWindow();
     void SetIcon(UINT resourceId);
-    void ResizeClient(int cx = -1, int cy = -1);
 
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
-    LRESULT PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
 protected:
     // The class to register (or, for a superclass, the new class's name).

@@ -5,9 +5,9 @@
 #include "service/DownLoadConfig.h"
 #include "service/StatReporter.h"
 #include "ui/ButtonUI.h"
+#include "ui/ControlLookup.h"
 #include "ui/EditUI.h"
 #include "ui/OptionUI.h"
-#include "windows/ControlLookup.h"
 #include "windows/KVMsgBox.h"
 #include "windows/SpeedInput.h"
 
@@ -39,13 +39,13 @@ void CExitTipDlg::ShowPrompt() {
 }
 
 void CExitTipDlg::InitWindow() {
-    limitOption_ = FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optSpeed");
-    speedEdit_ = FindControlAs<SkinUI::CEditUI>(m_PaintManager, L"txtSpeed");
-    exitOption_ = FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optExit");
-    autorunOption_ = FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optOpenSelf");
-    confirmButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnSubmit");
-    cancelButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnCancel");
-    closeButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnClose");
+    limitOption_ = SkinUI::FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optSpeed");
+    speedEdit_ = SkinUI::FindControlAs<SkinUI::CEditUI>(m_PaintManager, L"txtSpeed");
+    exitOption_ = SkinUI::FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optExit");
+    autorunOption_ = SkinUI::FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optOpenSelf");
+    confirmButton_ = SkinUI::FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnSubmit");
+    cancelButton_ = SkinUI::FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnCancel");
+    closeButton_ = SkinUI::FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnClose");
     Reset();
 }
 

@@ -1,8 +1,8 @@
 #include "windows/KVMsgBox.h"
 
 #include "ui/ButtonUI.h"
+#include "ui/ControlLookup.h"
 #include "ui/TextUI.h"
-#include "windows/ControlLookup.h"
 
 namespace {
 
@@ -35,12 +35,12 @@ CKVMsgBox* CKVMsgBox::FromWindow(HWND hWnd) {
 
 void CKVMsgBox::InitWindow() {
     ::SetPropW(m_hWnd, kObjectProperty, this);
-    closeButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"closebtn");
-    leftButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"butLeft");
-    rightButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"butRight");
-    titleText_ = FindControlAs<SkinUI::CTextUI>(m_PaintManager, L"title");
-    lineOneText_ = FindControlAs<SkinUI::CTextUI>(m_PaintManager, L"lineOne");
-    lineTwoText_ = FindControlAs<SkinUI::CTextUI>(m_PaintManager, L"lineTwo");
+    closeButton_ = SkinUI::FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"closebtn");
+    leftButton_ = SkinUI::FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"butLeft");
+    rightButton_ = SkinUI::FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"butRight");
+    titleText_ = SkinUI::FindControlAs<SkinUI::CTextUI>(m_PaintManager, L"title");
+    lineOneText_ = SkinUI::FindControlAs<SkinUI::CTextUI>(m_PaintManager, L"lineOne");
+    lineTwoText_ = SkinUI::FindControlAs<SkinUI::CTextUI>(m_PaintManager, L"lineTwo");
 
     if (closeButton_) closeButton_->SetEnabled(closeAllowed_);
     if (titleText_) titleText_->SetText(title_);

@@ -26,9 +26,6 @@ public:
     ~CKVMsgBox() override;
 
     // Set before the window is created.
-    void SetTitle(const std::wstring& title) { title_ = title; }
-    void SetLineOne(const std::wstring& text) { lineOne_ = text; }
-    void SetLeftText(const std::wstring& text) { leftText_ = text; }
     void SetRightText(const std::wstring& text) { rightText_ = text; }
     void SetCloseAllowed(bool allowed) { closeAllowed_ = allowed; }
 

@@ -3,9 +3,9 @@
 #include "base/Autorun.h"
 #include "service/DownLoadConfig.h"
 #include "ui/ButtonUI.h"
+#include "ui/ControlLookup.h"
 #include "ui/EditUI.h"
 #include "ui/OptionUI.h"
-#include "windows/ControlLookup.h"
 #include "windows/KVMsgBox.h"
 #include "windows/SpeedInput.h"
 
@@ -41,12 +41,12 @@ UINT CSettingsDlg::Open() {
 }
 
 void CSettingsDlg::InitWindow() {
-    limitOption_ = FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optSpeed");
-    speedEdit_ = FindControlAs<SkinUI::CEditUI>(m_PaintManager, L"txtSpeed");
-    autorunOption_ = FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optOpenSelf");
-    applyButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnSubmit");
-    cancelButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnCancel");
-    closeButton_ = FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnClose");
+    limitOption_ = SkinUI::FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optSpeed");
+    speedEdit_ = SkinUI::FindControlAs<SkinUI::CEditUI>(m_PaintManager, L"txtSpeed");
+    autorunOption_ = SkinUI::FindControlAs<SkinUI::COptionUI>(m_PaintManager, L"optOpenSelf");
+    applyButton_ = SkinUI::FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnSubmit");
+    cancelButton_ = SkinUI::FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnCancel");
+    closeButton_ = SkinUI::FindControlAs<SkinUI::CButtonUI>(m_PaintManager, L"btnClose");
     if (!limitOption_ || !speedEdit_ || !autorunOption_) return;
 
     if (isLimit_ != 0) {

@@ -1,6 +1,7 @@
 #include "windows/TrayMenuDlg.h"
 
 #include "base/AppMessages.h"
+#include "ui/ControlLookup.h"
 #include "ui/ListUI.h"
 
 namespace {
@@ -45,7 +46,7 @@ void CTrayMenuDlg::PlaceAt(POINT cursor) {
 }
 
 void CTrayMenuDlg::InitWindow() {
-    list_ = dynamic_cast<SkinUI::CListUI*>(m_PaintManager.FindControl(L"menu_List"));
+    list_ = SkinUI::FindControlAs<SkinUI::CListUI>(m_PaintManager, L"menu_List");
     exitItem_ = m_PaintManager.FindControl(L"menu_Exit");
 }
 

@@ -6,7 +6,7 @@
 
 #include "base/AppMessages.h"
 #include "app/DownLoadWebHandler.h"
-#include "app/ExitProcedure.h"
+#include "base/MainWindow.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ int CountPosted(HWND window, UINT message) {
 TEST(DownLoadWebHandlerTest, OnlyTheFirstCompletedNavigationAsksForARefresh) {
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, window);
-    HWND saved = MainWindowHandle();
-    SetMainWindowHandle(window);
+    HWND saved = MainWindow();
+    SetMainWindow(window);
     CDownLoadWebHandler handler(nullptr);
     VARIANT url;
     VariantInit(&url);
@@ -44,7 +44,7 @@ TEST(DownLoadWebHandlerTest, OnlyTheFirstCompletedNavigationAsksForARefresh) {
     for (int i = 0; i < 3; ++i) handler.NavigateComplete2(nullptr, urlPtr);
     EXPECT_EQ(1, CountPosted(window, WM_REFRESH_SLIDES));
     EXPECT_EQ(1, handler.NavigationCount());
-    SetMainWindowHandle(saved);
+    SetMainWindow(saved);
     DestroyWindow(window);
 }
 

@@ -22,6 +22,7 @@
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
 #include "base/Log.h"
+#include "base/MainWindow.h"
 #include "base/TextConv.h"
 #include "app/TrayIcon.h"
 #include "service/StatReporter.h"
@@ -173,7 +174,7 @@ TEST_F(MainWindowTest, StartsWithTheGameAndTheFolderReadyToStart) {
     EXPECT_FALSE(Shown(L"lbProgress"));
     EXPECT_EQ(L"startDownload.png", ButtonImage());
     EXPECT_EQ(41, Control(L"progress")->GetFixedHeight());
-    EXPECT_EQ(hwnd(), MainWindowHandle());
+    EXPECT_EQ(hwnd(), MainWindow());
     // The poll runs only while the service cannot be reached.
     EXPECT_FALSE(CTickScheduler::Instance().HasJob(kJobReachability));
 }

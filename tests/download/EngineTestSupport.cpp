@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/Log.h"
+#include "base/MainWindow.h"
 #include "base/ServiceHost.h"
 #include "base/TextConv.h"
 #include "common/TestSupport.h"
@@ -142,11 +143,11 @@ MessageRecorder::MessageRecorder() {
     RegisterClassW(&wc);
     hwnd_ = CreateWindowExW(0, kClass, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
                             wc.hInstance, nullptr);
-    SetEngineMessageWindow(hwnd_);
+    SetMainWindow(hwnd_);
 }
 
 MessageRecorder::~MessageRecorder() {
-    SetEngineMessageWindow(nullptr);
+    SetMainWindow(nullptr);
     DestroyWindow(hwnd_);
 }
 

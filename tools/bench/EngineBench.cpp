@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/AppMessages.h"
+#include "base/MainWindow.h"
 #include "base/TextConv.h"
 #include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
@@ -79,7 +80,7 @@ TaskRecord& SetUpTask(const std::wstring& folder, const std::wstring& url, uint6
 
 int Download(const std::wstring& url, uint64_t size, const std::string& md5,
              const std::wstring& folder) {
-    SetEngineMessageWindow(MessageWindow());
+    SetMainWindow(MessageWindow());
     InstallEngine(nullptr);
     TaskRecord& task = SetUpTask(folder, url, size, md5);
     LARGE_INTEGER start;
@@ -166,7 +167,7 @@ int Limit(const std::wstring& url, uint64_t size, const std::wstring& folder, in
 // process's CPU time over the window tells whether they spin. The requests
 // are counted from the server's log by the caller.
 int Refuse(const std::wstring& url, uint64_t size, const std::wstring& folder, int seconds) {
-    SetEngineMessageWindow(MessageWindow());
+    SetMainWindow(MessageWindow());
     InstallEngine(nullptr);
     TaskRecord& task = SetUpTask(folder, url, size, "");
     AddSpeedLimiterJob();

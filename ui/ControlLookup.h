@@ -4,7 +4,11 @@
 #include "ui/ControlUI.h"
 #include "ui/PaintManagerUI.h"
 
+namespace SkinUI {
+
 template <class T>
-T* FindControlAs(SkinUI::CPaintManagerUI& pm, const wchar_t* name) {
+T* FindControlAs(CPaintManagerUI& pm, const wchar_t* name) {
     return dynamic_cast<T*>(pm.FindControl(name));
 }
+
+}  // namespace SkinUI
