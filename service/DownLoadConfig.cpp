@@ -51,6 +51,14 @@ bool EndsWith(const std::wstring& text, const std::wstring& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The record of a path, or null: nothing is inserted. The caller holds the
+// record's lock.
+template <class Map>
+auto RecordIn(Map& tasks, const std::wstring& path) -> decltype(&tasks.begin()->second) {
+    auto it = tasks.find(path);
+    return it == tasks.end() ? nullptr : &it->second;
+}
+
 Json::Value FileEntry(const TaskRecord& record) {
     Json::Value entry(Json::objectValue);
     entry["md5"] = record.md5;
@@ -204,41 +212,38 @@ TaskRecord& CDownLoadConfig::TaskFor(const std::wstring& path) {
 
 std::optional<TaskRecord> CDownLoadConfig::FindTask(const std::wstring& path) const {
     ScopedLock hold(*this);
-    auto it = tasks_.find(path);
-    if (it == tasks_.end()) return std::nullopt;
-    return it->second;
+    const TaskRecord* record = RecordIn(tasks_, path);
+    if (!record) return std::nullopt;
+    return *record;
 }
 
 bool CDownLoadConfig::SetTaskSel(const std::wstring& path, int32_t sel) {
     ScopedLock hold(*this);
-    auto it = tasks_.find(path);
-    if (it == tasks_.end()) return false;
-    it->second.sel.store(sel);
-    return true;
+    TaskRecord* record = RecordIn(tasks_, path);
+    if (record) record->sel.store(sel);
+    return record != nullptr;
 }
 
 bool CDownLoadConfig::SetTaskStatus(const std::wstring& path, int32_t status) {
     ScopedLock hold(*this);
-    auto it = tasks_.find(path);
-    if (it == tasks_.end()) return false;
-    it->second.status.store(status);
-    return true;
+    TaskRecord* record = RecordIn(tasks_, path);
+    if (record) record->status.store(status);
+    return record != nullptr;
 }
 
 bool CDownLoadConfig::SetTaskSize(const std::wstring& path, uint64_t size) {
     ScopedLock hold(*this);
-    auto it = tasks_.find(path);
-    if (it == tasks_.end()) return false;
-    it->second.size = size;
-    return true;
+    TaskRecord* record = RecordIn(tasks_, path);
+    if (record) record->size = size;
+    return record != nullptr;
 }
 
 bool CDownLoadConfig::ResetTask(const std::wstring& path) {
     ScopedLock hold(*this);
-    auto it = tasks_.find(path);
-    if (it == tasks_.end()) return false;
-    it->second.sel.store(0);
-    it->second.status.store(kTaskNotStarted);
+    TaskRecord* record = RecordIn(tasks_, path);
+    if (!record) return false;
+    record->sel.store(0);
+    record->status.store(kTaskNotStarted);
     return true;
 }
 

@@ -101,7 +101,8 @@ public:
     void LoadTaskState();
 
     // The record of a path; a missing one is inserted empty (status 0). Only
-    // the main window's thread calls it: it creates the records.
+    // the main window's thread calls it: it creates the records, and changes
+    // their text fields under ScopedLock once other threads run.
     TaskRecord& TaskFor(const std::wstring& path);
     // A copy of the record of a path; nothing when there is none. Nothing is
     // inserted: a record made up for a path would count as a file to fetch.
