@@ -103,30 +103,6 @@ std::wstring BrowseForFolder(HWND owner) {
     return hasPath ? path : L"";
 }
 
-bool AwaitingCheckOnly(const CDownLoadConfig& config) {
-    CDownLoadConfig::ScopedLock hold(config);
-    int awaiting = 0;
-    for (const auto& item : config.Tasks()) {
-        const int32_t status = item.second.status.load();
-        if (status == kTaskAwaitingCheck) ++awaiting;
-        else if (status != kTaskVerified) return false;
-    }
-    return awaiting > 0;
-}
-
-bool RecordHoldsNoTask(const CDownLoadConfig& config) {
-    CDownLoadConfig::ScopedLock hold(config);
-    return config.Tasks().empty();
-}
-
-bool EveryTaskVerified(const CDownLoadConfig& config) {
-    CDownLoadConfig::ScopedLock hold(config);
-    for (const auto& item : config.Tasks()) {
-        if (item.second.status.load() != kTaskVerified) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 CDownLoadDlg::CDownLoadDlg() : tick_(GetTickCount) {}
@@ -237,7 +213,7 @@ CDownLoadDlg::CheckOutcome CDownLoadDlg::RunCompletedFileCheck() {
 void CDownLoadDlg::ShowNothingLeft() {
     if (CDownLoadConfig::Instance().GetOverallStatus() == kOverallAllVerified) {
         FinishDownload(false);
-    } else if (AwaitingCheckOnly(CDownLoadConfig::Instance())) {
+    } else if (CDownLoadConfig::Instance().AwaitingCheckOnly()) {
         ShowVerifyPending();
     }
 }
@@ -262,18 +238,12 @@ bool CDownLoadDlg::EnsureAddress() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     // A record without any task was never answered, whatever the start-up
     // check said: the service may have come up between the two.
-    if (addressReceived_ && !RecordHoldsNoTask(config)) return true;
+    if (addressReceived_ && !config.HoldsNoTask()) return true;
     if (!RequestDownloadAddress(config)) return false;
     addressReceived_ = 1;
     config.WriteFileInfo();
     config.UpdateOverallStatus();
-    uint64_t total = 0;
-    {
-        CDownLoadConfig::ScopedLock hold(config);
-        for (const auto& item : config.Tasks()) total += item.second.size;
-    }
-    config.SetTotalSize(total);
-    CSegmentTable::Instance().SetTotal(total);
+    CSegmentTable::Instance().SetTotal(config.RecountTotalSize());
     if (status_ == kNotStarted && pathBox_) pathBox_->SetText(config.Folder());
     ShowLabels();
     return true;
@@ -431,7 +401,7 @@ void CDownLoadDlg::OnVerifyDone(WPARAM wParam) {
     // Only the last check finishes the download, and only once: a check
     // reported before its neighbour's must not launch the installer while a
     // file still awaits its digest.
-    if (status_ == kFinished || !EveryTaskVerified(CDownLoadConfig::Instance())) return;
+    if (status_ == kFinished || !CDownLoadConfig::Instance().EveryTaskVerified()) return;
     FinishDownload(true);
 }
 
@@ -510,7 +480,7 @@ void CDownLoadDlg::StartDownload() {
         return;
     }
     EnsureAddress();
-    if (RunCompletedFileCheck() == CheckOutcome::kNothingLeft && !config.Tasks().empty()) {
+    if (RunCompletedFileCheck() == CheckOutcome::kNothingLeft && !config.HoldsNoTask()) {
         ShowNothingLeft();
         return;
     }
@@ -638,7 +608,7 @@ void CDownLoadDlg::PlanAndDispatch(const TaskRecord& task) {
 // workers, or the file is complete: planning twice would fetch every
 // segment twice and reset the task's progress. True when nothing is missing.
 bool CDownLoadDlg::PlanTask(TaskRecord& task) {
-    const TaskRecord* stored = CDownLoadConfig::Instance().FindTask(task.path);
+    const std::optional<TaskRecord> stored = CDownLoadConfig::Instance().FindTask(task.path);
     const int32_t status = stored ? stored->status.load() : kTaskNotStarted;
     if (status == kTaskAwaitingCheck || status == kTaskVerified) return true;
     if (CSegmentTable::Instance().InTransfer(task.path)) return true;

@@ -15,32 +15,30 @@ SegmentInfo MakeSegment(const std::wstring& key, uint64_t size, uint32_t index) 
     return s;
 }
 
-bool ResumeMatchingOn(const std::vector<ResumePosition>& slots, const std::wstring& key) {
+bool ResumeMatchingOn(const ResumeMap& slots, const std::wstring& key) {
     // A slot that holds no position (a worker that was not interrupted) says
     // nothing about the task; only a position of another task turns it off.
-    return std::all_of(slots.begin(), slots.end(), [&](const ResumePosition& r) {
+    return std::all_of(slots.begin(), slots.end(), [&](const ResumeMap::value_type& slot) {
+        const ResumeEntry& r = slot.second;
         return r.key == key || r.key.empty() || r.index < 0;
     });
 }
 
 namespace {
-void ApplyResume(SegmentInfo& segment, std::vector<ResumePosition>& slots) {
-    for (ResumePosition& r : slots) {
+void ApplyResume(SegmentInfo& segment, ResumeMap& slots) {
+    for (auto& [threadId, r] : slots) {
         if (r.index != segment.index) continue;
         // A damaged position outside the segment would fetch the wrong
         // bytes or nothing at all, for ever: the segment starts afresh.
         if (r.position >= segment.start && r.position < segment.end) segment.start = r.position;
-        r.key.clear();
-        r.index = -1;
-        r.position = 0;
-        r.end = 0;
+        r = ResumeEntry();
         return;
     }
 }
 }  // namespace
 
 std::vector<SegmentInfo> BuildSegments(const std::wstring& key, uint64_t size, int32_t sel,
-                                       std::vector<ResumePosition>& slots) {
+                                       ResumeMap& slots) {
     std::vector<SegmentInfo> segments;
     const uint32_t n = SegmentCount(size);
     if (n == 0) return segments;

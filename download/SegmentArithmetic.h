@@ -8,15 +8,7 @@
 #include <vector>
 
 #include "download/SegmentInfo.h"
-
-// A position inside an interrupted segment, left by the previous run.
-struct ResumePosition {
-    DWORD threadId = 0;
-    std::wstring key;        // empty when the slot holds nothing
-    int32_t index = -1;
-    uint64_t position = 0;   // next byte to fetch
-    uint64_t end = 0;
-};
+#include "service/ResumeEntry.h"
 
 // Number of segments of a file: its size divided by 4 MiB, rounded up.
 uint32_t SegmentCount(uint64_t size);
@@ -24,14 +16,15 @@ uint32_t SegmentCount(uint64_t size);
 // Start and end of segment i of a file of the given size.
 SegmentInfo MakeSegment(const std::wstring& key, uint64_t size, uint32_t index);
 
-// Resume positions apply only when no slot holds a position of another task.
-bool ResumeMatchingOn(const std::vector<ResumePosition>& slots, const std::wstring& key);
+// Resume positions (one slot per worker thread, left by the previous run)
+// apply only when no slot holds a position of another task.
+bool ResumeMatchingOn(const ResumeMap& slots, const std::wstring& key);
 
 // The segments still to fetch for a task with `sel` complete leading
 // segments. Slots (ascending thread identifier) whose index matches a queued
 // segment move its start and are cleared.
 std::vector<SegmentInfo> BuildSegments(const std::wstring& key, uint64_t size, int32_t sel,
-                                       std::vector<ResumePosition>& slots);
+                                       ResumeMap& slots);
 
 // Progress of one task in 1/10,000: complete leading segments of n.
 uint32_t SegmentProgress(uint32_t firstUndone, uint32_t count);

@@ -1,6 +1,7 @@
 #include "download/SegmentPlanning.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "base/AppMessages.h"
@@ -19,21 +20,11 @@ namespace {
 // finishes the task.
 CCriticalSection g_markLock;
 
-std::vector<ResumePosition> ReadResumeSlots(CDownLoadConfig& config) {
-    CDownLoadConfig::ScopedLock lock(config);
-    std::vector<ResumePosition> slots;
-    for (const auto& [id, entry] : config.ResumeEntries()) {
-        slots.push_back(ResumePosition{id, entry.key, entry.index, entry.position, entry.end});
-    }
-    return slots;
-}
-
 // Entries whose position was taken by a segment are cleared in the store.
-void ClearUsedSlots(CDownLoadConfig& config, const std::vector<ResumePosition>& before,
-                    const std::vector<ResumePosition>& after) {
-    for (size_t i = 0; i < after.size(); ++i) {
-        if (after[i].index == -1 && before[i].index != -1) {
-            config.SetResumeEntry(after[i].threadId, L"", -1, 0, 0);
+void ClearUsedSlots(CDownLoadConfig& config, const ResumeMap& before, const ResumeMap& after) {
+    for (const auto& [threadId, entry] : after) {
+        if (entry.index == -1 && before.at(threadId).index != -1) {
+            config.SetResumeEntry(threadId, L"", -1, 0, 0);
         }
     }
 }
@@ -47,7 +38,7 @@ bool PlanSegments(TaskRecord& task) {
     if (task.size == 0) {
         task.size = CWebRequest::Instance().ProbeSize(task.url);
         // The caller may hold a copy: the store's record learns the size too.
-        if (task.size != 0) CDownLoadConfig::Instance().TaskFor(task.path).size = task.size;
+        if (task.size != 0) CDownLoadConfig::Instance().SetTaskSize(task.path, task.size);
     }
     if (task.size == 0) return false;
     const uint32_t n = SegmentCount(task.size);
@@ -57,8 +48,8 @@ bool PlanSegments(TaskRecord& task) {
     CSegmentTable::Instance().Set(task.path, n, sel < 0 ? 0 : uint32_t(sel), task.size);
 
     CDownLoadConfig& config = CDownLoadConfig::Instance();
-    std::vector<ResumePosition> slots = ReadResumeSlots(config);
-    const std::vector<ResumePosition> before = slots;
+    ResumeMap slots = config.ResumeSnapshot();
+    const ResumeMap before = slots;
     const std::vector<SegmentInfo> segments = BuildSegments(task.path, task.size, sel, slots);
     ClearUsedSlots(config, before, slots);
 
@@ -77,18 +68,19 @@ void MarkSegmentDone(const SegmentInfo& segment) {
     int32_t firstUndone = 0;
     bool finished = false;
     CSegmentTable::Instance().MarkDone(segment.key, segment.index, &firstUndone, &finished);
-    TaskRecord* task = CDownLoadConfig::Instance().FindTask(segment.key);
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    const std::optional<TaskRecord> task = config.FindTask(segment.key);
     // A task the record no longer holds gets no empty record made up for it:
     // the main window would take that for a file still to fetch.
     if (!task) return;
-    task->sel.store(firstUndone);
+    config.SetTaskSel(segment.key, firstUndone);
     if (!finished) {
         // The leading run of complete segments can be hashed while the rest is fetched.
         const uint64_t prefix = std::min<uint64_t>(uint64_t(firstUndone) * kSegmentSize, task->size);
         CVerifyQueue::Instance().PrefixComplete(segment.key, prefix);
         return;
     }
-    task->status.store(kTaskAwaitingCheck);
+    config.SetTaskStatus(segment.key, kTaskAwaitingCheck);
     CSaveFile::Instance().FinishFile(segment.key);
     PostToMainWindow(WM_TASK_BLOCKS_DONE, 0, 1);
 }
@@ -97,20 +89,7 @@ uint32_t OverallProgress(bool* currentComplete) {
     CSegmentTable& table = CSegmentTable::Instance();
     const std::wstring current = table.CurrentTask();
     const uint32_t a = table.Progress(current);
-    uint64_t others = 0;
-    uint64_t currentSize = 0;
-    {
-        CDownLoadConfig& config = CDownLoadConfig::Instance();
-        CDownLoadConfig::ScopedLock lock(config);
-        for (const auto& [key, record] : config.Tasks()) {
-            const int32_t status = record.status.load();
-            if (key == current) {
-                currentSize = record.size;
-            } else if (status == kTaskVerified || status == kTaskAwaitingCheck) {
-                others += record.size;
-            }
-        }
-    }
+    const ProgressSizes sizes = CDownLoadConfig::Instance().SizesBeside(current);
     if (currentComplete) *currentComplete = a == kProgressScale;
-    return CombineProgress(currentSize, a, others, table.Total());
+    return CombineProgress(sizes.current, a, sizes.othersComplete, table.Total());
 }

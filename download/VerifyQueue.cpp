@@ -269,12 +269,10 @@ std::string CVerifyQueue::FinalDigest(const std::wstring& path) {
 void CVerifyQueue::Check(const std::wstring& path) {
     std::string digest = FinalDigest(path);
     CDownLoadConfig& config = CDownLoadConfig::Instance();
-    TaskRecord& task = config.TaskFor(path);
-    std::string expected;
-    {
-        CDownLoadConfig::ScopedLock lock(config);
-        expected = task.md5;
-    }
+    // A file the record no longer holds (moved to another folder meanwhile)
+    // expects no digest, and no record is made up for it.
+    const std::optional<TaskRecord> task = config.FindTask(path);
+    const std::string expected = task ? task->md5 : std::string();
     // A mismatch is decided on the whole file read once more, so that the
     // verdict and the digest in the log never rest on bytes hashed earlier.
     if (digest != expected) digest = FileDigest(path);
@@ -285,8 +283,7 @@ void CVerifyQueue::Check(const std::wstring& path) {
         WriteLogLine(path + L" MD5 success");
         matched = 1;
     } else {
-        task.sel.store(0);
-        task.status.store(kTaskNotStarted);
+        config.ResetTask(path);
         config.SetOverallStatus(kOverallInProgress);
         const std::wstring text = path + L" MD5 failed；" + L"TRUE_MD5=" + AnsiToWide(expected) +
                                   L",FALSE_MD5=" + AnsiToWide(digest);

@@ -192,7 +192,8 @@ bool CWebRequest::AcquireConnection(const std::wstring& key) {
         return true;
     }
     CrackedUrl url;
-    if (!CrackUrl(CDownLoadConfig::Instance().TaskFor(key).url, url)) return false;
+    const std::optional<TaskRecord> task = CDownLoadConfig::Instance().FindTask(key);
+    if (!task || !CrackUrl(task->url, url)) return false;
     ConnectionInfo info;
     info.internet = OpenInternet();
     if (!info.internet) return false;

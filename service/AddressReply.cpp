@@ -148,6 +148,9 @@ void MergeEntry(CDownLoadConfig& config, const Json::Value& entry) {
         return;
     }
     std::wstring path = config.Folder() + name;
+    // Workers and the check thread copy records meanwhile: the string fields
+    // change under the record's lock.
+    CDownLoadConfig::ScopedLock hold(config);
     TaskRecord& record = config.TaskFor(path);
     if (MemberTextOr(entry, "updatetime") != record.updatetime) ReplaceRecord(record, entry, path);
     ReconcileWithDisk(record, path);

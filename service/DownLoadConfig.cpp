@@ -1,5 +1,6 @@
 #include "service/DownLoadConfig.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <json/json.h>
@@ -48,6 +49,14 @@ std::wstring FileNameOf(const std::wstring& path) {
 
 bool EndsWith(const std::wstring& text, const std::wstring& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The record of a path, or null: nothing is inserted. The caller holds the
+// record's lock.
+template <class Map>
+auto RecordIn(Map& tasks, const std::wstring& path) -> decltype(&tasks.begin()->second) {
+    auto it = tasks.find(path);
+    return it == tasks.end() ? nullptr : &it->second;
 }
 
 Json::Value FileEntry(const TaskRecord& record) {
@@ -139,12 +148,7 @@ void CDownLoadConfig::InitConfig() {
     RequestDownloadAddress(*this);
     WriteFileInfo();
     UpdateOverallStatus();
-    if (TotalSize() == 0) {
-        ScopedLock hold(*this);
-        uint64_t total = 0;
-        for (const auto& item : tasks_) total += item.second.size;
-        SetTotalSize(total);
-    }
+    if (TotalSize() == 0) RecountTotalSize();
 }
 
 void CDownLoadConfig::LoadTaskState() {
@@ -206,10 +210,41 @@ TaskRecord& CDownLoadConfig::TaskFor(const std::wstring& path) {
     return tasks_[path];
 }
 
-TaskRecord* CDownLoadConfig::FindTask(const std::wstring& path) {
+std::optional<TaskRecord> CDownLoadConfig::FindTask(const std::wstring& path) const {
     ScopedLock hold(*this);
-    auto it = tasks_.find(path);
-    return it == tasks_.end() ? nullptr : &it->second;
+    const TaskRecord* record = RecordIn(tasks_, path);
+    if (!record) return std::nullopt;
+    return *record;
+}
+
+bool CDownLoadConfig::SetTaskSel(const std::wstring& path, int32_t sel) {
+    ScopedLock hold(*this);
+    TaskRecord* record = RecordIn(tasks_, path);
+    if (record) record->sel.store(sel);
+    return record != nullptr;
+}
+
+bool CDownLoadConfig::SetTaskStatus(const std::wstring& path, int32_t status) {
+    ScopedLock hold(*this);
+    TaskRecord* record = RecordIn(tasks_, path);
+    if (record) record->status.store(status);
+    return record != nullptr;
+}
+
+bool CDownLoadConfig::SetTaskSize(const std::wstring& path, uint64_t size) {
+    ScopedLock hold(*this);
+    TaskRecord* record = RecordIn(tasks_, path);
+    if (record) record->size = size;
+    return record != nullptr;
+}
+
+bool CDownLoadConfig::ResetTask(const std::wstring& path) {
+    ScopedLock hold(*this);
+    TaskRecord* record = RecordIn(tasks_, path);
+    if (!record) return false;
+    record->sel.store(0);
+    record->status.store(kTaskNotStarted);
+    return true;
 }
 
 bool CDownLoadConfig::NextTask(TaskRecord& task) {
@@ -232,12 +267,12 @@ bool CDownLoadConfig::NextTask(TaskRecord& task) {
 
 void CDownLoadConfig::MarkTaskDone(const std::wstring& path) {
     ScopedLock hold(*this);
-    TaskFor(path).status.store(kTaskVerified);
-    for (const auto& item : tasks_) {
-        if (item.second.status.load() != kTaskVerified) {
-            WriteFileInfo();
-            return;
-        }
+    // The check thread calls this too: a path the record no longer holds
+    // (moved to another folder meanwhile) gets no record made up for it.
+    SetTaskStatus(path, kTaskVerified);
+    if (!EveryTaskVerified()) {
+        WriteFileInfo();
+        return;
     }
     SetOverallStatus(kOverallAllVerified);
     DeleteRegValue(kDownloadingValue);
@@ -272,17 +307,14 @@ void CDownLoadConfig::WriteFileInfo() {
 void CDownLoadConfig::UpdateOverallStatus() {
     ScopedLock hold(*this);
     if (tasks_.empty()) return;
-    bool allVerified = true;
-    bool anyStarted = false;
-    for (const auto& item : tasks_) {
-        int32_t status = item.second.status.load();
-        if (status != kTaskVerified) allVerified = false;
-        if (status != kTaskNotStarted) anyStarted = true;
-    }
-    if (allVerified)
+    if (EveryTaskVerified()) {
         SetOverallStatus(kOverallAllVerified);
-    else
-        SetOverallStatus(anyStarted ? kOverallInProgress : kOverallNothingStarted);
+        return;
+    }
+    const bool anyStarted = std::any_of(tasks_.begin(), tasks_.end(), [](const TaskMap::value_type& item) {
+        return item.second.status.load() != kTaskNotStarted;
+    });
+    SetOverallStatus(anyStarted ? kOverallInProgress : kOverallNothingStarted);
 }
 
 bool CDownLoadConfig::FindInstaller(std::wstring& path) const {
@@ -309,6 +341,67 @@ bool CDownLoadConfig::FindInstaller(std::wstring& path) const {
 std::wstring CDownLoadConfig::DisplayTitle() const {
     ScopedLock hold(*this);
     return AnsiToWide(gameName_ + "  " + version_);
+}
+
+bool CDownLoadConfig::HoldsNoTask() const {
+    ScopedLock hold(*this);
+    return tasks_.empty();
+}
+
+bool CDownLoadConfig::EveryTaskVerified() const {
+    ScopedLock hold(*this);
+    return std::all_of(tasks_.begin(), tasks_.end(), [](const TaskMap::value_type& item) {
+        return item.second.status.load() == kTaskVerified;
+    });
+}
+
+bool CDownLoadConfig::AwaitingCheckOnly() const {
+    ScopedLock hold(*this);
+    int awaiting = 0;
+    for (const auto& item : tasks_) {
+        const int32_t status = item.second.status.load();
+        if (status == kTaskAwaitingCheck)
+            ++awaiting;
+        else if (status != kTaskVerified)
+            return false;
+    }
+    return awaiting > 0;
+}
+
+ProgressSizes CDownLoadConfig::SizesBeside(const std::wstring& current) const {
+    ScopedLock hold(*this);
+    ProgressSizes sizes;
+    for (const auto& [key, record] : tasks_) {
+        const int32_t status = record.status.load();
+        if (key == current)
+            sizes.current = record.size;
+        else if (status == kTaskVerified || status == kTaskAwaitingCheck)
+            sizes.othersComplete += record.size;
+    }
+    return sizes;
+}
+
+uint64_t CDownLoadConfig::RecountTotalSize() {
+    ScopedLock hold(*this);
+    uint64_t total = 0;
+    for (const auto& item : tasks_) total += item.second.size;
+    SetTotalSize(total);
+    return total;
+}
+
+TaskMap CDownLoadConfig::TaskSnapshot() const {
+    ScopedLock hold(*this);
+    return tasks_;
+}
+
+ResumeMap CDownLoadConfig::ResumeSnapshot() const {
+    ScopedLock hold(*this);
+    return resume_;
+}
+
+void CDownLoadConfig::ClearTasks() {
+    ScopedLock hold(*this);
+    tasks_.clear();
 }
 
 void CDownLoadConfig::RegisterWorkers(const std::vector<uint32_t>& threadIds) {

@@ -5,18 +5,22 @@
 // Stored under the program key as the JSON documents "fileInfo",
 // "downloading" and "tasking", and the settings as "setting".
 //
-// Threads: the maps are built on the main window's thread (InitConfig) and by
-// RegisterWorkers. Other threads read records and write only sel and status
-// (atomic), and their own resume entry. Changes of the map's shape, the
-// string fields and every document write are serialised by the record's own
-// lock, which callers iterating Tasks() from another thread take too.
+// Threads: records are created only on the main window's thread (InitConfig,
+// the service's reply), resume entries by RegisterWorkers. The maps never
+// leave the object: questions about the records are answered here, and every
+// look-up, query, change of the map's shape and document write runs under
+// the record's own lock. Other threads find records as copies and write only
+// sel, status and size of an existing record, and their own resume entry.
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "service/ResumeEntry.h"
 
 class IDriveSource;
 namespace Json {
@@ -50,15 +54,14 @@ struct TaskRecord {
     TaskRecord& operator=(const TaskRecord& other);
 };
 
-struct ResumeEntry {
-    std::wstring key;      // task key; empty when the entry holds nothing
-    int32_t index = -1;    // segment index; -1 when the entry holds nothing
-    uint64_t position = 0; // next byte of the segment to fetch
-    uint64_t end = 0;      // the segment's end
-};
-
 using TaskMap = std::map<std::wstring, TaskRecord>;
-using ResumeMap = std::map<uint32_t, ResumeEntry>;
+
+// What the overall progress is made of: the current task's size and the sizes
+// of the other tasks whose files are complete (verified or awaiting the check).
+struct ProgressSizes {
+    uint64_t current = 0;
+    uint64_t othersComplete = 0;
+};
 
 class CDownLoadConfig {
 public:
@@ -97,10 +100,20 @@ public:
     void InitConfig();
     void LoadTaskState();
 
-    // The record of a path; a missing one is inserted empty (status 0).
+    // The record of a path; a missing one is inserted empty (status 0). Only
+    // the main window's thread calls it: it creates the records, and changes
+    // their text fields under ScopedLock once other threads run.
     TaskRecord& TaskFor(const std::wstring& path);
-    // The record of a path, or null: nothing is inserted.
-    TaskRecord* FindTask(const std::wstring& path);
+    // A copy of the record of a path; nothing when there is none. Nothing is
+    // inserted: a record made up for a path would count as a file to fetch.
+    std::optional<TaskRecord> FindTask(const std::wstring& path) const;
+    // One field of an existing record; false, and nothing inserted, when the
+    // path has no record.
+    bool SetTaskSel(const std::wstring& path, int32_t sel);
+    bool SetTaskStatus(const std::wstring& path, int32_t status);
+    bool SetTaskSize(const std::wstring& path, uint64_t size);
+    // Status 0 and sel 0: the file is fetched again from its start.
+    bool ResetTask(const std::wstring& path);
     // The current task (status 1), else the first not started one, which
     // becomes current. False when neither exists.
     bool NextTask(TaskRecord& task);
@@ -113,6 +126,21 @@ public:
     bool FindInstaller(std::wstring& path) const;
     // Game name + "  " + version.
     std::wstring DisplayTitle() const;
+
+    // Questions about the records.
+    bool HoldsNoTask() const;
+    // Every record verified; true without records.
+    bool EveryTaskVerified() const;
+    // Some records await their digest check and all others are verified.
+    bool AwaitingCheckOnly() const;
+    ProgressSizes SizesBeside(const std::wstring& current) const;
+    // Sets the total size to the sum of the records' sizes and returns it.
+    uint64_t RecountTotalSize();
+    // Copies of the maps, taken under the lock.
+    TaskMap TaskSnapshot() const;
+    ResumeMap ResumeSnapshot() const;
+    // Drops every record, for tests that reuse the process-wide record.
+    void ClearTasks();
 
     // Resume positions inside interrupted segments.
     void RegisterWorkers(const std::vector<uint32_t>& threadIds);
@@ -142,11 +170,6 @@ public:
     uint64_t TotalSize() const { return totalSize_; }
     void SetTotalSize(uint64_t size) { totalSize_ = size; }
     void AddTotalSize(uint64_t size) { totalSize_ += size; }
-
-    // The maps themselves; iterate under ScopedLock when other threads run.
-    TaskMap& Tasks() { return tasks_; }
-    const TaskMap& Tasks() const { return tasks_; }
-    const ResumeMap& ResumeEntries() const { return resume_; }
 
 private:
     void LoadFileInfo(const std::string& downloadingPath, int32_t downloadingSel);

@@ -84,7 +84,7 @@ protected:
         SetExitRequested(false);
         CDownLoadConfig& config = CDownLoadConfig::Instance();
         CDownLoadConfig::ScopedLock hold(config);
-        config.Tasks().clear();
+        config.ClearTasks();
         config.SetTotalSize(0);
         config.SetOverallStatus(kOverallNothingStarted);
     }

@@ -85,7 +85,7 @@ protected:
     static void ForgetTasks() {
         CDownLoadConfig& config = CDownLoadConfig::Instance();
         CDownLoadConfig::ScopedLock hold(config);
-        config.Tasks().clear();
+        config.ClearTasks();
         config.SetTotalSize(0);
         config.SetOverallStatus(kOverallNothingStarted);
         config.SetGameName("");
@@ -276,13 +276,13 @@ TEST_F(MainWindowTest, FolderChoiceChecksSpaceAndRightsThenMovesEveryTask) {
     EXPECT_EQ(chosen + L"\\", config.Folder());
     EXPECT_EQ(chosen + L"\\", Text(L"txtPath"));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((chosen + L"\\_,_a_q_1VPM_c_4_X__.txt").c_str()));
-    ASSERT_EQ(2u, config.Tasks().size());
-    for (const auto& item : config.Tasks()) {
+    ASSERT_EQ(2u, config.TaskSnapshot().size());
+    for (const auto& item : config.TaskSnapshot()) {
         EXPECT_EQ(item.first, item.second.path);
         EXPECT_EQ(0u, item.first.find(chosen + L"\\")) << item.first;
     }
-    EXPECT_EQ(1u, config.Tasks().count(chosen + L"\\a.bin"));
-    EXPECT_EQ(1u, config.Tasks().count(chosen + L"\\b.bin"));
+    EXPECT_EQ(1u, config.TaskSnapshot().count(chosen + L"\\a.bin"));
+    EXPECT_EQ(1u, config.TaskSnapshot().count(chosen + L"\\b.bin"));
     config.SetFolder(before);
     apptest::RemoveTree(downloads + L"\\kv chosen");
 }
@@ -331,7 +331,7 @@ TEST_F(MainWindowTest, FolderChoiceRefusesNamesTheCodePageCannotHoldAndNetworkPa
             EXPECT_EQ(boxesBefore, messages.size());
             EXPECT_EQ(c.chosen + L"\\", config.Folder());
             EXPECT_EQ(c.chosen + L"\\", Text(L"txtPath"));
-            EXPECT_EQ(1u, config.Tasks().count(c.chosen + L"\\a.bin"));
+            EXPECT_EQ(1u, config.TaskSnapshot().count(c.chosen + L"\\a.bin"));
             current = c.chosen + L"\\";
             continue;
         }
@@ -339,7 +339,7 @@ TEST_F(MainWindowTest, FolderChoiceRefusesNamesTheCodePageCannotHoldAndNetworkPa
         EXPECT_EQ(refusal, messages.back());
         EXPECT_EQ(current, config.Folder());
         EXPECT_EQ(current, Text(L"txtPath"));
-        EXPECT_EQ(1u, config.Tasks().count(current + L"a.bin"));
+        EXPECT_EQ(1u, config.TaskSnapshot().count(current + L"a.bin"));
     }
     for (const Case& c : cases)
         if (c.chosen.compare(0, downloads.size(), downloads) == 0) apptest::RemoveTree(c.chosen);
@@ -458,14 +458,14 @@ TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack
     EXPECT_FALSE(dialog_->Connected());
     EXPECT_TRUE(CTickScheduler::Instance().HasJob(kJobReachability));
     EXPECT_EQ(L"  ", Text(L"lbGameName"));
-    EXPECT_TRUE(CDownLoadConfig::Instance().Tasks().empty());
+    EXPECT_TRUE(CDownLoadConfig::Instance().TaskSnapshot().empty());
     EXPECT_FALSE(Control(L"actBrowser")->IsVisible()) << "the default picture shows";
 
     ASSERT_TRUE(apptest::SetFaults("{\"refuse\": false}"));
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Connected(); }, 30000));
     EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
     EXPECT_EQ(L"3.00M", Text(L"lbGameSize"));
-    EXPECT_EQ(1u, CDownLoadConfig::Instance().Tasks().size());
+    EXPECT_EQ(1u, CDownLoadConfig::Instance().TaskSnapshot().size());
     EXPECT_EQ(kNotStarted, dialog_->Status());
     EXPECT_TRUE(dialog_->Paused());
     EXPECT_EQ(L"startDownload.png", ButtonImage());
@@ -481,11 +481,11 @@ TEST_F(MainWindowTest, ARecordWithoutTasksAsksForTheAddressesAgainThoughTheStart
     ASSERT_TRUE(apptest::SetFaults("{\"wrong_sign\": true}"));
     ASSERT_TRUE(Open());
     EXPECT_TRUE(dialog_->Connected());
-    EXPECT_TRUE(CDownLoadConfig::Instance().Tasks().empty());
+    EXPECT_TRUE(CDownLoadConfig::Instance().TaskSnapshot().empty());
 
     ASSERT_TRUE(apptest::SetFaults("{\"wrong_sign\": false}"));
     PostMessageW(hwnd(), WM_NETWORK_STATE, 0, 1);
-    EXPECT_TRUE(PumpUntil([] { return CDownLoadConfig::Instance().Tasks().size() == 1u; }, 30000));
+    EXPECT_TRUE(PumpUntil([] { return CDownLoadConfig::Instance().TaskSnapshot().size() == 1u; }, 30000));
     EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
     EXPECT_EQ(L"3.00M", Text(L"lbGameSize"));
     EXPECT_EQ(kNotStarted, dialog_->Status());

@@ -76,7 +76,7 @@ TEST(EngineChild, DISABLED_ExitWhileHeld) {
     auto saved = [&] {
         int n = 0;
         CDownLoadConfig::ScopedLock lock(config);
-        for (const auto& [id, entry] : config.ResumeEntries()) n += entry.key == child.path;
+        for (const auto& [id, entry] : config.ResumeSnapshot()) n += entry.key == child.path;
         return n;
     };
     EXPECT_TRUE(testsupport::WaitFor([&] { return saved() == 2; }, kLongWait));

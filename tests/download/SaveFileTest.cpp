@@ -93,15 +93,18 @@ TEST_F(SaveFileTest, FinishingAnUnknownTaskDoesNothing) {
     EXPECT_EQ(GetFileAttributesW(key.c_str()), INVALID_FILE_ATTRIBUTES);
 
     // Nothing went to the digest check: a known file finished after it is
-    // the first the check reports, and the unknown one got no record there.
+    // the first the check reports, and the check logged no verdict on the
+    // unknown one.
     MessageRecorder recorder;
     const std::wstring known = folder + L"known.bin";
     ASSERT_TRUE(files.OpenFile(known, 4));
     ASSERT_EQ(files.WriteAt(known, "abcd", 0, 4), 4u);
     files.FinishFile(known);
     ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, 60000));
-    EXPECT_EQ(CDownLoadConfig::Instance().FindTask(key), nullptr) << "the unknown task was checked";
-    EXPECT_NE(CDownLoadConfig::Instance().FindTask(known), nullptr);
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("never.bin MD5"), std::string::npos) << "the unknown task was checked";
+    EXPECT_NE(log.find("known.bin MD5"), std::string::npos);
+    EXPECT_FALSE(CDownLoadConfig::Instance().FindTask(key).has_value());
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(SegmentPlan, CountAndLastSegment) {
 }
 
 TEST(SegmentPlan, QueuesUnfinishedSegmentsFromSel) {
-    std::vector<ResumePosition> none;
+    ResumeMap none;
     auto segs = BuildSegments(kKey, 10000000, 1, none);
     ASSERT_EQ(segs.size(), 2u);
     EXPECT_EQ(segs[0].index, 1);
@@ -49,7 +49,7 @@ TEST(SegmentPlan, QueuesUnfinishedSegmentsFromSel) {
 }
 
 TEST(SegmentPlan, AllCompleteRefetchesTheLastSegment) {
-    std::vector<ResumePosition> none;
+    ResumeMap none;
     for (int32_t sel : {3, 7}) {  // 7: a damaged record claiming more than there is
         auto segs = BuildSegments(kKey, 10000000, sel, none);
         ASSERT_EQ(segs.size(), 1u);
@@ -60,19 +60,18 @@ TEST(SegmentPlan, AllCompleteRefetchesTheLastSegment) {
 }
 
 TEST(SegmentPlan, ResumePositionMovesStartAndIsCleared) {
-    std::vector<ResumePosition> slots = {
-        {100, kKey, 5, 21000000, 25165824},
-        {200, kKey, -1, 0, 0},
+    ResumeMap slots = {
+        {100, {kKey, 5, 21000000, 25165824}},
+        {200, {kKey, -1, 0, 0}},
     };
-    slots[1].key = kKey;
     auto segs = BuildSegments(kKey, 30000000, 0, slots);
     ASSERT_EQ(segs.size(), 8u);
     EXPECT_EQ(segs[5].start, 21000000u);
     EXPECT_EQ(segs[5].end, 25165824u);
     EXPECT_EQ(segs[4].start, 4u * 4194304u);
-    EXPECT_TRUE(slots[0].key.empty());
-    EXPECT_EQ(slots[0].index, -1);
-    EXPECT_EQ(slots[0].position, 0u);
+    EXPECT_TRUE(slots.at(100).key.empty());
+    EXPECT_EQ(slots.at(100).index, -1);
+    EXPECT_EQ(slots.at(100).position, 0u);
 }
 
 // Positions a damaged "tasking" can hold: each is dropped, its segment
@@ -89,42 +88,42 @@ TEST(SegmentPlan, APositionOutsideItsSegmentIsIgnored) {
     };
     for (const auto& damaged : kDamaged) {
         SCOPED_TRACE(damaged.name);
-        std::vector<ResumePosition> slots = {
-            {100, kKey, 5, damaged.position, 25165824},
-            {200, kKey, 6, 26000000, 29360128},
+        ResumeMap slots = {
+            {100, {kKey, 5, damaged.position, 25165824}},
+            {200, {kKey, 6, 26000000, 29360128}},
         };
         auto segs = BuildSegments(kKey, 30000000, 0, slots);
         ASSERT_EQ(segs.size(), 8u);
         EXPECT_EQ(segs[5].start, 5u * 4194304u);
         EXPECT_EQ(segs[5].end, 25165824u);
         EXPECT_EQ(segs[6].start, 26000000u);
-        EXPECT_EQ(slots[0].index, -1) << "the damaged slot is cleared";
+        EXPECT_EQ(slots.at(100).index, -1) << "the damaged slot is cleared";
     }
 }
 
 TEST(SegmentPlan, ForeignResumePositionDisablesEveryPosition) {
-    std::vector<ResumePosition> slots = {
-        {100, kKey, 5, 21000000, 25165824},
-        {200, L"C:\\games\\other.bin", 6, 26000000, 29360128},
+    ResumeMap slots = {
+        {100, {kKey, 5, 21000000, 25165824}},
+        {200, {L"C:\\games\\other.bin", 6, 26000000, 29360128}},
     };
     auto segs = BuildSegments(kKey, 30000000, 0, slots);
     ASSERT_EQ(segs.size(), 8u);
     for (const SegmentInfo& s : segs) EXPECT_EQ(s.start, uint32_t(s.index) * 4194304u);
-    EXPECT_EQ(slots[0].index, 5) << "an unused slot stays as it was";
+    EXPECT_EQ(slots.at(100).index, 5) << "an unused slot stays as it was";
 }
 
 TEST(SegmentPlan, IdleWorkerSlotsDoNotDisableResume) {
     // Workers that were not interrupted hold empty slots, or a key without a
     // position when the stored ".temp" file was missing.
-    std::vector<ResumePosition> slots = {
-        {100, L"", -1, 0, 0},
-        {200, kKey, 5, 21000000, 25165824},
-        {300, L"C:\\games\\other.bin", -1, 0, 0},
+    ResumeMap slots = {
+        {100, {L"", -1, 0, 0}},
+        {200, {kKey, 5, 21000000, 25165824}},
+        {300, {L"C:\\games\\other.bin", -1, 0, 0}},
     };
     auto segs = BuildSegments(kKey, 30000000, 0, slots);
     ASSERT_EQ(segs.size(), 8u);
     EXPECT_EQ(segs[5].start, 21000000u);
-    EXPECT_EQ(slots[1].index, -1);
+    EXPECT_EQ(slots.at(200).index, -1);
 }
 
 TEST(SegmentPlan, TaskProgressCountsOnlyTheLeadingRun) {

@@ -80,6 +80,21 @@ TEST(VerifyQueue, FilesQueuedWhileTheThreadIsBusyAreEachChecked) {
     for (const std::wstring& p : paths) EXPECT_EQ(config.TaskFor(p).status.load(), kTaskVerified);
 }
 
+// A file whose task the record no longer holds (moved to another folder while
+// the file waited) gets its verdict but no record: a record made up for it
+// would count as a file still to fetch.
+TEST(VerifyQueue, AFileTheRecordDoesNotHoldGetsNoRecord) {
+    MessageRecorder recorder;
+    InstallEngine(nullptr);
+    const std::wstring path = TestFolder(L"unheld") + L"unheld.bin";
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, "abc"));
+    CVerifyQueue::Instance().Enqueue(path);
+    MSG msg = {};
+    ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, kWait, &msg));
+    EXPECT_EQ(msg.wParam, 0u) << "no digest is expected of it";
+    EXPECT_FALSE(CDownLoadConfig::Instance().FindTask(path).has_value());
+}
+
 // A file written segment by segment through the output file, as the workers
 // do, with its complete prefix handed to the check thread.
 class DigestAhead : public ::testing::Test {

@@ -133,7 +133,7 @@ protected:
 
     void WriteFile(const std::wstring& name) { ASSERT_TRUE(testsupport::WriteFileBytes(folder_ + name, "data")); }
     bool Exists(const std::wstring& name) { return storetest::FileExists(folder_ + name); }
-    const TaskRecord& Record(const std::wstring& name) { return config_.Tasks().at(folder_ + name); }
+    TaskRecord Record(const std::wstring& name) { return config_.TaskSnapshot().at(folder_ + name); }
 
     storetest::StubDriveSource drives_{{}, L""};
     CDownLoadConfig config_{drives_};
@@ -149,7 +149,7 @@ TEST_F(AddressReplyTest, NewFilesBecomeRecordsNotStarted) {
     ASSERT_EQ(ReplyOutcome::kMerged, Merge(reply));
     EXPECT_EQ(L"云垣  2.0", config_.DisplayTitle());
     EXPECT_EQ("setup.exe", config_.SetupName());
-    ASSERT_EQ(2u, config_.Tasks().size());
+    ASSERT_EQ(2u, config_.TaskSnapshot().size());
     const TaskRecord& setup = Record(L"setup.exe");
     EXPECT_EQ(folder_ + L"setup.exe", setup.path);
     EXPECT_EQ(L"http://h/files/setup.exe", setup.url);
@@ -239,7 +239,7 @@ TEST_F(AddressReplyTest, RecordsTheReplyNoLongerListsAreKept) {
     WriteFile(L"gone.bin");
     ASSERT_EQ(ReplyOutcome::kMerged, Merge(Reply({{"a.bin", "http://h/a", "aa", "1", "1"}})));
     EXPECT_EQ(kTaskVerified, Record(L"gone.bin").status);
-    EXPECT_EQ(2u, config_.Tasks().size());
+    EXPECT_EQ(2u, config_.TaskSnapshot().size());
     EXPECT_EQ(1u, config_.TotalSize());
 }
 
@@ -248,7 +248,7 @@ TEST_F(AddressReplyTest, EmptyDataUpdatesOnlyTheGameFields) {
     ASSERT_EQ(ReplyOutcome::kMerged, Merge(Reply({})));
     EXPECT_EQ(L"云垣  2.0", config_.DisplayTitle());
     EXPECT_EQ("keep.exe", config_.SetupName());
-    EXPECT_TRUE(config_.Tasks().empty());
+    EXPECT_TRUE(config_.TaskSnapshot().empty());
 
     Json::Value noData = Reply({});
     noData.removeMember("data");
@@ -276,7 +276,7 @@ TEST_F(AddressReplyTest, SignatureMismatchStoresNothing) {
     EXPECT_EQ(ReplyOutcome::kSignMismatch,
               MergeAddressReply(config_, Json::FastWriter().write(otherTick), 12345));
     EXPECT_EQ("", config_.GameName());
-    EXPECT_EQ(1u, config_.Tasks().size());
+    EXPECT_EQ(1u, config_.TaskSnapshot().size());
     EXPECT_EQ(4, Record(L"a.bin").sel);
     EXPECT_EQ("1", Record(L"a.bin").updatetime);
     EXPECT_TRUE(Exists(L"a.bin.temp"));
@@ -335,10 +335,10 @@ TEST_F(AddressReplyTest, RepliesOfTheWrongShapeAreRefused) {
         ASSERT_NO_THROW(outcome = MergeAddressReply(config_, c.body, kTick));
         EXPECT_EQ(ReplyOutcome::kRefused, outcome);
     }
-    EXPECT_TRUE(config_.Tasks().empty());
+    EXPECT_TRUE(config_.TaskSnapshot().empty());
     EXPECT_EQ("", config_.GameName());
     ASSERT_EQ(ReplyOutcome::kMerged, Merge(good));  // the unchanged reply is fine
-    EXPECT_EQ(2u, config_.Tasks().size());
+    EXPECT_EQ(2u, config_.TaskSnapshot().size());
 }
 
 TEST_F(AddressReplyTest, UnsafeFileNamesAreSkippedWithoutTouchingTheDisk) {
@@ -355,9 +355,9 @@ TEST_F(AddressReplyTest, UnsafeFileNamesAreSkippedWithoutTouchingTheDisk) {
 
     ASSERT_EQ(ReplyOutcome::kMerged, Merge(Reply(entries)));
     EXPECT_EQ("keep", testsupport::ReadFileBytes(parent + L"victim.txt"));
-    ASSERT_EQ(2u, config_.Tasks().size());
-    EXPECT_EQ(1u, config_.Tasks().count(folder_ + L"good.bin"));
-    EXPECT_EQ(1u, config_.Tasks().count(folder_ + L"good2.bin"));
+    ASSERT_EQ(2u, config_.TaskSnapshot().size());
+    EXPECT_EQ(1u, config_.TaskSnapshot().count(folder_ + L"good.bin"));
+    EXPECT_EQ(1u, config_.TaskSnapshot().count(folder_ + L"good2.bin"));
     EXPECT_EQ(3u, config_.TotalSize());
     std::string log = testsupport::ReadFileBytes(logPath).substr(logBefore);
     size_t lines = 0;

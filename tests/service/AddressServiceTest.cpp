@@ -76,8 +76,8 @@ TEST_F(AddressServiceTest, ReplyForTheCatalogueIsSignedAndMerged) {
     for (const Json::Value& entry : catalog) {
         std::wstring path = folder_ + Utf8ToWide(entry["fileName"].asString());
         SCOPED_TRACE(WideToUtf8(path));
-        ASSERT_EQ(1u, config_.Tasks().count(path));
-        const TaskRecord& record = config_.Tasks().at(path);
+        ASSERT_EQ(1u, config_.TaskSnapshot().count(path));
+        const TaskRecord record = config_.TaskSnapshot().at(path);
         EXPECT_EQ(Utf8ToWide(entry["address"].asString()), record.url);
         EXPECT_EQ(entry["md5"].asString(), record.md5);
         EXPECT_EQ(entry["updatetime"].asString(), record.updatetime);
@@ -85,9 +85,9 @@ TEST_F(AddressServiceTest, ReplyForTheCatalogueIsSignedAndMerged) {
         EXPECT_EQ(kTaskNotStarted, record.status);
         total += record.size;
     }
-    EXPECT_EQ(catalog.size(), config_.Tasks().size());
+    EXPECT_EQ(catalog.size(), config_.TaskSnapshot().size());
     EXPECT_EQ(total, config_.TotalSize());
-    const TaskRecord& ours = config_.Tasks().at(folder_ + L"svcstore-e2e.bin");
+    const TaskRecord ours = config_.TaskSnapshot().at(folder_ + L"svcstore-e2e.bin");
     EXPECT_EQ(300000u, ours.size);
     EXPECT_EQ("fa248b029bf711e7be227fb508d62ccc", ours.md5);
 }
@@ -144,7 +144,7 @@ TEST_F(AddressServiceTest, FaultsAreRefusedOrReportedAsTheServiceMisbehaves) {
             EXPECT_EQ(c.reports[i].level, reports[i].level);
             EXPECT_EQ(c.reports[i].msg, reports[i].msg);
         }
-        EXPECT_TRUE(config.Tasks().empty());
+        EXPECT_TRUE(config.TaskSnapshot().empty());
         EXPECT_EQ(0u, config.TotalSize());
         EXPECT_EQ(Utf8ToWide(c.gameName), AnsiToWide(config.GameName()));
     }
@@ -162,8 +162,8 @@ TEST_F(AddressServiceTest, UnsafeNamesFromTheServiceAreSkipped) {
                          "updatetime": "1"}]})"));
     EXPECT_EQ(1, RequestDownloadAddress(config_));
     EXPECT_EQ("keep", testsupport::ReadFileBytes(outside + L"keep.txt"));
-    ASSERT_EQ(1u, config_.Tasks().size());
-    EXPECT_EQ(1u, config_.Tasks().count(folder_ + L"ok.bin"));
+    ASSERT_EQ(1u, config_.TaskSnapshot().size());
+    EXPECT_EQ(1u, config_.TaskSnapshot().count(folder_ + L"ok.bin"));
     EXPECT_EQ(7u, config_.TotalSize());
 }
 
@@ -173,7 +173,7 @@ TEST_F(AddressServiceTest, NonAsciiFirstEntryIsVerified) {
                          "md5": "aa", "fileSize": "5", "updatetime": "1"}]})"));
     EXPECT_EQ(1, RequestDownloadAddress(config_));
     EXPECT_TRUE(TakeReports().empty());
-    EXPECT_EQ(1u, config_.Tasks().count(folder_ + L"云垣安装.exe"));
+    EXPECT_EQ(1u, config_.TaskSnapshot().count(folder_ + L"云垣安装.exe"));
 }
 
 TEST_F(AddressServiceTest, ReachableOnlyWhileTheServiceAnswers200) {
@@ -197,7 +197,7 @@ TEST_F(AddressServiceTest, NoAnswerIsReportedWithStatusZero) {
     ASSERT_EQ(1u, reports.size());
     EXPECT_EQ(0, reports[0].level);
     EXPECT_EQ(L"获取下载信息返回：0", reports[0].msg);
-    EXPECT_EQ(1u, config_.Tasks().size());
+    EXPECT_EQ(1u, config_.TaskSnapshot().size());
     EXPECT_EQ(0u, config_.TotalSize());
 }
 
@@ -231,7 +231,7 @@ TEST_F(AddressServiceTest, InitConfigStoresTheRecordsOfTheFirstRun) {
     ASSERT_TRUE(storetest::SetFaults(R"({"refuse": true})"));
     CDownLoadConfig nextRun(drives_);
     nextRun.InitConfig();
-    EXPECT_EQ(2u, nextRun.Tasks().size());
+    EXPECT_EQ(2u, nextRun.TaskSnapshot().size());
     EXPECT_EQ(12u, nextRun.TotalSize());
     std::wstring installer;
     EXPECT_TRUE(nextRun.FindInstaller(installer));

@@ -113,7 +113,7 @@ TEST_F(DownLoadConfigTest, FirstRunUsesTheDefaultFolderAndHasNoRecords) {
     CDownLoadConfig config(drives_);
     config.LoadTaskState();
     EXPECT_EQ(L"E:\\voVedivazes_QX\\", config.Folder());
-    EXPECT_TRUE(config.Tasks().empty());
+    EXPECT_TRUE(config.TaskSnapshot().empty());
     TaskRecord task;
     EXPECT_FALSE(config.NextTask(task));
 }
@@ -145,8 +145,8 @@ TEST_F(DownLoadConfigTest, FileInfoRoundTripsWithTheExactStoredText) {
     loaded.LoadTaskState();
     EXPECT_EQ(folder, loaded.Folder());
     EXPECT_EQ(L"云垣  1.0.0", loaded.DisplayTitle());
-    ASSERT_EQ(2u, loaded.Tasks().size());
-    const TaskRecord& data = loaded.Tasks().at(folder + L"data.bin");
+    ASSERT_EQ(2u, loaded.TaskSnapshot().size());
+    const TaskRecord data = loaded.TaskSnapshot().at(folder + L"data.bin");
     EXPECT_EQ(folder + L"data.bin", data.path);
     EXPECT_EQ(L"http://127.0.0.1/files/x", data.url);
     EXPECT_EQ(4294967295u, data.size);
@@ -176,8 +176,8 @@ TEST_F(DownLoadConfigTest, SizesAndPositionsPast4GiBRoundTrip) {
 
     CDownLoadConfig loaded(drives_);
     loaded.LoadTaskState();
-    ASSERT_EQ(1u, loaded.Tasks().count(folder + L"big.bin"));
-    EXPECT_EQ(4299161600ull, loaded.Tasks().at(folder + L"big.bin").size);
+    ASSERT_EQ(1u, loaded.TaskSnapshot().count(folder + L"big.bin"));
+    EXPECT_EQ(4299161600ull, loaded.TaskSnapshot().at(folder + L"big.bin").size);
     loaded.RegisterWorkers({6});
     ResumeEntry entry;
     ASSERT_TRUE(loaded.GetResumeEntry(6, entry));
@@ -195,7 +195,7 @@ TEST_F(DownLoadConfigTest, DownloadingNamesTheCurrentTask) {
     CDownLoadConfig config(drives_);
     config.LoadTaskState();
     EXPECT_EQ(L"D:\\g\\", config.Folder());
-    const TaskMap& tasks = config.Tasks();
+    const TaskMap tasks = config.TaskSnapshot();
     ASSERT_EQ(3u, tasks.size());
     EXPECT_EQ(kTaskCurrent, tasks.at(L"D:\\g\\a.bin").status);
     EXPECT_EQ(7, tasks.at(L"D:\\g\\a.bin").sel);
@@ -212,7 +212,7 @@ TEST_F(DownLoadConfigTest, FileInfoWithoutAFolderLoadsNothing) {
     RawWriteText(L"fileInfo", L"{\"file\":[{\"path\":\"D:\\\\g\\\\a.bin\",\"status\":2}],\"gName\":\"x\"}");
     CDownLoadConfig config(drives_);
     config.LoadTaskState();
-    EXPECT_TRUE(config.Tasks().empty());
+    EXPECT_TRUE(config.TaskSnapshot().empty());
     EXPECT_EQ("", config.GameName());
     EXPECT_EQ(L"E:\\voVedivazes_QX\\", config.Folder());
 }
@@ -249,9 +249,9 @@ TEST_F(DownLoadConfigTest, DamagedDocumentsLoadWithoutThrowing) {
         if (*c.downloading) RawWriteText(L"downloading", c.downloading);
         CDownLoadConfig config(drives_);
         ASSERT_NO_THROW(config.LoadTaskState());
-        EXPECT_EQ(c.records, config.Tasks().size());
+        EXPECT_EQ(c.records, config.TaskSnapshot().size());
         EXPECT_EQ(c.folder, config.Folder());
-        for (const auto& item : config.Tasks()) {
+        for (const auto& item : config.TaskSnapshot()) {
             EXPECT_EQ(0u, item.second.size);
             EXPECT_EQ(0, item.second.sel);
             EXPECT_EQ(kTaskNotStarted, item.second.status);
@@ -281,7 +281,7 @@ TEST_F(DownLoadConfigTest, NextTaskPrefersTheCurrentTaskThenTheFirstNotStarted) 
     ASSERT_TRUE(config.NextTask(task));
     EXPECT_EQ(L"D:\\g\\a.bin", task.path);
     EXPECT_EQ(kTaskCurrent, task.status);
-    EXPECT_EQ(kTaskCurrent, config.Tasks().at(L"D:\\g\\a.bin").status);
+    EXPECT_EQ(kTaskCurrent, config.TaskSnapshot().at(L"D:\\g\\a.bin").status);
     ASSERT_TRUE(config.NextTask(task));  // still the current one
     EXPECT_EQ(L"D:\\g\\a.bin", task.path);
 
@@ -311,7 +311,7 @@ TEST_F(DownLoadConfigTest, MarkTaskDoneFinishesWithTheLastFile) {
     RawWriteText(L"tasking", L"null\n");
 
     config.MarkTaskDone(L"D:\\g\\a.bin");
-    EXPECT_EQ(kTaskVerified, config.Tasks().at(L"D:\\g\\a.bin").status);
+    EXPECT_EQ(kTaskVerified, config.TaskSnapshot().at(L"D:\\g\\a.bin").status);
     EXPECT_NE(kOverallAllVerified, config.GetOverallStatus());
     EXPECT_NE(std::wstring::npos, Stored(L"fileInfo").find(L"a.bin\",\"sel\":0,\"size\":\"100\",\"status\":2"));
     EXPECT_NE(L"<absent>", Stored(L"downloading"));
@@ -425,7 +425,7 @@ TEST_F(DownLoadConfigTest, TaskingPassesToNewThreadsByPositionAndIsUsedOnce) {
         EXPECT_EQ(e.position, entry.position);
         EXPECT_EQ(e.end, entry.end);
     }
-    EXPECT_EQ(12u, config.ResumeEntries().size());
+    EXPECT_EQ(12u, config.ResumeSnapshot().size());
 
     CDownLoadConfig nextRun(drives_);
     nextRun.RegisterWorkers({1, 2});
@@ -487,12 +487,12 @@ TEST_F(DownLoadConfigTest, MoveTasksToFolderKeepsRecordsInPlace) {
     const TaskRecord* a = &config.TaskFor(L"D:\\old\\a.bin");
     config.SetFolder(L"F:\\new\\");
     config.MoveTasksToFolder(L"F:\\new\\");
-    ASSERT_EQ(2u, config.Tasks().size());
-    EXPECT_EQ(a, &config.Tasks().at(L"F:\\new\\a.bin"));
+    ASSERT_EQ(2u, config.TaskSnapshot().size());
+    EXPECT_EQ(a, &config.TaskFor(L"F:\\new\\a.bin"));  // the record found, no new one
     EXPECT_EQ(L"F:\\new\\a.bin", a->path);
     EXPECT_EQ(5, a->sel);
     EXPECT_EQ(kTaskCurrent, a->status);
-    EXPECT_EQ(L"F:\\new\\b.exe", config.Tasks().at(L"F:\\new\\b.exe").path);
+    EXPECT_EQ(L"F:\\new\\b.exe", config.TaskSnapshot().at(L"F:\\new\\b.exe").path);
     EXPECT_EQ(L"F:\\new\\", config.Folder());
 }
 
@@ -510,7 +510,11 @@ TEST_F(DownLoadConfigTest, OtherThreadsMeetTheMainThreadsChangesThroughTheLock) 
             config.FindInstaller(installer);
             config.UpdateOverallStatus();
             config.NextTask(task);
+            config.AwaitingCheckOnly();
+            config.SizesBeside(L"D:\\a\\1");
+            config.FindTask(L"D:\\a\\1");
             if (i % 100 == 0) config.SaveDownloading();
+            if (i % 100 == 50) config.TaskSnapshot();
         }
     });
     for (int i = 0; i < 3000; ++i) {
@@ -528,8 +532,8 @@ TEST_F(DownLoadConfigTest, OtherThreadsMeetTheMainThreadsChangesThroughTheLock) 
     config.WriteFileInfo();
     Json::Value stored;
     ASSERT_TRUE(ParseJson(WideToAnsi(Stored(L"fileInfo")), stored));
-    EXPECT_EQ(config.Tasks().size(), stored["file"].size());
-    EXPECT_EQ(3040u, config.Tasks().size());
+    EXPECT_EQ(config.TaskSnapshot().size(), stored["file"].size());
+    EXPECT_EQ(3040u, config.TaskSnapshot().size());
 }
 
 }  // namespace
