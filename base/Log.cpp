@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/ScopedHandles.h"
 #include "base/TextConv.h"
 
 namespace {
@@ -14,18 +15,6 @@ std::mutex& LogMutex() {
     static std::mutex* m = new std::mutex;  // lives until the process ends
     return *m;
 }
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() { if (valid()) CloseHandle(h_); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE get() const { return h_; }
-private:
-    HANDLE h_;
-};
 
 // Read sharing: a support engineer's viewer that keeps the log open (or a
 // test polling it) must not make records vanish, and the open must not shut
@@ -70,7 +59,7 @@ void WriteLogLine(const std::wstring& text) {
     std::string bytes = WideToAnsi(text + L"\r\n");
     if (bytes.empty()) return;
     std::lock_guard<std::mutex> lock(LogMutex());
-    FileHandle file(OpenLogForAppending(LogFilePath()));
+    CHandle file(OpenLogForAppending(LogFilePath()));
     if (!file.valid()) return;  // a log that cannot be opened costs the caller nothing
     SetFilePointer(file.get(), 0, nullptr, FILE_END);
     DWORD written = 0;

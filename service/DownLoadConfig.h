@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ScopedHandles.h"
+
 class IDriveSource;
 namespace Json {
 class Value;
@@ -76,13 +78,10 @@ public:
     // Holds the record's lock for a scope (recursive).
     class ScopedLock {
     public:
-        explicit ScopedLock(const CDownLoadConfig& config);
-        ~ScopedLock();
-        ScopedLock(const ScopedLock&) = delete;
-        ScopedLock& operator=(const ScopedLock&) = delete;
+        explicit ScopedLock(const CDownLoadConfig& config) : hold_(config.lock_) {}
 
     private:
-        CRITICAL_SECTION* lock_;
+        CLock hold_;
     };
 
     // Settings, read without a lock by the engine; each written in one store.
@@ -152,7 +151,7 @@ private:
     void LoadFileInfo(const std::string& downloadingPath, int32_t downloadingSel);
     void LoadFileRecord(const Json::Value& element, const std::string& downloadingPath, int32_t downloadingSel);
 
-    mutable CRITICAL_SECTION lock_;
+    mutable CCriticalSection lock_;
     const IDriveSource& drives_;
     TaskMap tasks_;
     std::wstring folder_;
