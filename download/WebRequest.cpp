@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <utility>
 
 #include "base/Log.h"
 #include "base/TextConv.h"
@@ -176,12 +177,19 @@ void CWebRequest::Request(const SegmentInfo* segment) {
     const ConnectionUse use(*this, segment->key);  // released after the request handle below
     try {
         CInternetHandle request = OpenRangeRequest(*segment);
-        if (request && TrackRequest(request.get())) {
-            ReadBody(request.get(), *segment);
+        const HINTERNET reading = request.get();
+        // While it is read the request is the table's, however the read ends:
+        // one closed by the exit does not come back, since a second close
+        // could hit a handle that was given out again.
+        struct TakeBack {
+            CWebRequest& self;
+            CInternetHandle& request;
+            ~TakeBack() { request = self.UntrackRequest(); }
+        };
+        if (request && TrackRequest(request)) {
+            const TakeBack takeBack{*this, request};
+            ReadBody(reading, *segment);
         }
-        // Closed by the exit already: a second close could hit a handle
-        // that was given out again.
-        if (request && !UntrackRequest()) request.Release();
     } catch (...) {
         ReportEngineException(2, L"CWebRequest::Request Exception");
         if (exiting_.load()) {
@@ -209,20 +217,20 @@ bool CWebRequest::WaitForDigest(const SegmentInfo& segment) {
     return false;
 }
 
-bool CWebRequest::TrackRequest(HINTERNET request) {
+bool CWebRequest::TrackRequest(CInternetHandle& request) {
     CLock lock(requestsLock_);
     if (exiting_.load()) return false;
-    activeRequests_[GetCurrentThreadId()] = request;
+    activeRequests_[GetCurrentThreadId()] = std::move(request);
     return true;
 }
 
-bool CWebRequest::UntrackRequest() {
+CInternetHandle CWebRequest::UntrackRequest() {
     CLock lock(requestsLock_);
     auto it = activeRequests_.find(GetCurrentThreadId());
-    if (it == activeRequests_.end()) return true;  // never tracked: still ours
-    const bool owned = it->second != nullptr;      // null: the exit closed it
+    if (it == activeRequests_.end()) return CInternetHandle();
+    CInternetHandle request = std::move(it->second);  // empty: the exit closed it
     activeRequests_.erase(it);
-    return owned;
+    return request;
 }
 
 bool CWebRequest::AcquireConnection(const std::wstring& key) {
@@ -483,10 +491,7 @@ void CWebRequest::BeginExit() {
         // A worker blocked in a read returns at once instead of at the
         // receive timeout; the entry stays, emptied, so that the worker
         // knows the handle is gone.
-        for (auto& [thread, request] : activeRequests_) {
-            if (request) InternetCloseHandle(request);
-            request = nullptr;
-        }
+        for (auto& [thread, request] : activeRequests_) request.Close();
     }
     CLock lock(gateLock_);
     paused_.store(0);
