@@ -1,12 +1,11 @@
 #include "app/AppMain.h"
 
-#include <objbase.h>
-
 #include "base/AppMessages.h"
 #include "app/DesktopShortcut.h"
 #include "app/DownLoadDlg.h"
 #include "app/ExitProcedure.h"
 #include "base/Log.h"
+#include "base/ScopedHandles.h"
 #include "app/SingleInstance.h"
 #include "ui/SkinPackage.h"
 #include "app/TrayIcon.h"
@@ -19,13 +18,6 @@
 using SkinUI::CPaintManagerUI;
 
 namespace {
-
-// COM for the UI thread, released when start-up's scope ends.
-class ComApartment {
-public:
-    ComApartment() { CoInitialize(nullptr); }
-    ~ComApartment() { CoUninitialize(); }
-};
 
 // Start-up goes on whatever happens here; support learns of a failure.
 void MakeDesktopShortcut() {
@@ -69,7 +61,7 @@ int RunApplication(HINSTANCE instance) {
     if (!single.Acquire()) return 0;  // the running instance was asked to come forward
     bool drained = true;
     {
-        ComApartment com;
+        CComApartment com;  // COM for the UI thread, released when start-up's scope ends
         SkinUI::LoadSkinPackage(instance);
         MakeDesktopShortcut();
         SetExitRoutine(RunExitProcedure);

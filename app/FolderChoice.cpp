@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/ScopedHandles.h"
 #include "base/TextConv.h"
 #include "service/DriveSource.h"
 
@@ -19,10 +20,10 @@ bool QueryFreeBytes(const std::wstring& drive, uint64_t& bytes) {
 // Creates and removes the probe file; false when it cannot be created.
 bool CanCreateFileIn(const std::wstring& chosen) {
     const std::wstring probe = ProbeFilePath(chosen);
-    HANDLE file = CreateFileW(probe.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
+    CHandle file(CreateFileW(probe.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    file.Close();  // before the delete: an open file is only marked for deletion
     DeleteFileW(probe.c_str());
     return true;
 }

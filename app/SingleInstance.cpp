@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include <utility>
+
 #include "base/AppMessages.h"
 
 CSingleInstance::~CSingleInstance() { Release(); }
@@ -10,19 +12,16 @@ constexpr DWORD kEndingWaitStepMs = 250;
 }  // namespace
 
 bool CSingleInstance::Acquire() {
-    HANDLE h = CreateMutexW(nullptr, TRUE, kMainWindowTitle);
-    if (!h && GetLastError() == ERROR_ACCESS_DENIED) {
+    CHandle mutex(CreateMutexW(nullptr, TRUE, kMainWindowTitle));
+    if (!mutex.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
         // Created by an instance with other rights: it runs all the same.
         SignalRunningInstance();
         return false;
     }
-    if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
-        if (!WaitForEndingInstance(h)) {
-            CloseHandle(h);
-            return false;
-        }
+    if (mutex.valid() && GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (!WaitForEndingInstance(mutex.get())) return false;
     }
-    mutex_ = h;
+    mutex_ = std::move(mutex);
     return true;
 }
 
@@ -39,10 +38,9 @@ bool CSingleInstance::WaitForEndingInstance(HANDLE mutex) {
 }
 
 void CSingleInstance::Release() {
-    if (mutex_) {
-        ReleaseMutex(mutex_);  // a waiting second start takes it at once
-        CloseHandle(mutex_);
-        mutex_ = nullptr;
+    if (mutex_.valid()) {
+        ReleaseMutex(mutex_.get());  // a waiting second start takes it at once
+        mutex_.Close();
     }
 }
 

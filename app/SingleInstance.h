@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include "base/ScopedHandles.h"
+
 // Owns the named mutex that keeps one running instance. The handle is held
 // until the last step of the exit sequence.
 class CSingleInstance {
@@ -19,7 +21,7 @@ public:
 private:
     static bool WaitForEndingInstance(HANDLE mutex);
 
-    HANDLE mutex_ = nullptr;
+    CHandle mutex_;
 };
 
 // Lets the window's process take the foreground, then posts WM_ACTIVATE_MAIN

@@ -3,27 +3,15 @@
 #include <windows.h>
 
 #include <string>
+
 #include "base/Log.h"
+#include "base/ScopedHandles.h"
 
 const wchar_t* const kRunKeyPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t* const kAutorunValueName = L"KVGAME_QX";
 
-namespace {
-
-class RegKey {
-public:
-    ~RegKey() { if (key_) RegCloseKey(key_); }
-    HKEY* out() { return &key_; }
-    HKEY get() const { return key_; }
-private:
-    HKEY key_ = nullptr;
-};
-
-
-}  // namespace
-
 void SetAutorun(bool enable) {
-    RegKey key;
+    CRegKey key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, KEY_SET_VALUE, key.out()) != ERROR_SUCCESS &&
         RegCreateKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
                         nullptr, key.out(), nullptr) != ERROR_SUCCESS)

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/ScopedHandles.h"
 #include "base/TextConv.h"
 
 namespace {
@@ -15,32 +16,19 @@ std::mutex& LogMutex() {
     return *m;
 }
 
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() { if (valid()) CloseHandle(h_); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    HANDLE get() const { return h_; }
-private:
-    HANDLE h_;
-};
-
 // Read sharing: a support engineer's viewer that keeps the log open (or a
 // test polling it) must not make records vanish, and the open must not shut
 // such a viewer out either. A reader that shares no writing holds the file
 // for a moment only; the record waits that moment out instead of being lost.
-HANDLE OpenLogForAppending(const std::wstring& path) {
+CHandle OpenLogForAppending(const std::wstring& path) {
     constexpr int kAttempts = 10;
     constexpr DWORD kRetryMs = 10;
     for (int attempt = 0;; ++attempt) {
-        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
-            attempt + 1 == kAttempts) {
-            return h;
+        CHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.valid() || GetLastError() != ERROR_SHARING_VIOLATION || attempt + 1 == kAttempts) {
+            return file;
         }
         Sleep(kRetryMs);
     }
@@ -70,7 +58,7 @@ void WriteLogLine(const std::wstring& text) {
     std::string bytes = WideToAnsi(text + L"\r\n");
     if (bytes.empty()) return;
     std::lock_guard<std::mutex> lock(LogMutex());
-    FileHandle file(OpenLogForAppending(LogFilePath()));
+    CHandle file = OpenLogForAppending(LogFilePath());
     if (!file.valid()) return;  // a log that cannot be opened costs the caller nothing
     SetFilePointer(file.get(), 0, nullptr, FILE_END);
     DWORD written = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <utility>
 
 #include "base/Log.h"
 #include "base/TextConv.h"
@@ -133,12 +134,18 @@ SegmentOutcome CWebRequest::Attempt(const SegmentInfo& segment, CReadPace& reads
         // one with its answer unread can take a while, and the segment waits
         // at the head of the queue meanwhile, not in this worker's hands.
         if (!OpenRangeRequest(segment, request)) return CountFailure(segment);
-        SegmentOutcome outcome = SegmentOutcome::Ended;  // unless the exit began before the body
-        if (TrackRequest(request.get())) outcome = ReadBody(request.get(), segment, reads);
-        // Closed by the exit already: a second close could hit a handle
-        // that was given out again.
-        if (!UntrackRequest()) request.Release();
-        return outcome;
+        const HINTERNET reading = request.get();
+        // While it is read the request is the table's, however the read ends:
+        // one closed by the exit does not come back, since a second close
+        // could hit a handle that was given out again.
+        struct TakeBack {
+            CWebRequest& self;
+            CInternetHandle& request;
+            ~TakeBack() { request = self.UntrackRequest(); }
+        };
+        if (!TrackRequest(request)) return SegmentOutcome::Ended;  // the exit began before the body
+        const TakeBack takeBack{*this, request};
+        return ReadBody(reading, segment, reads);
     } catch (...) {
         ReportTransferException();
         return SegmentOutcome::Ended;  // the segment in hand is not asked again
@@ -167,20 +174,20 @@ bool CWebRequest::WaitForDigest(const SegmentInfo& segment) {
     return false;
 }
 
-bool CWebRequest::TrackRequest(HINTERNET request) {
+bool CWebRequest::TrackRequest(CInternetHandle& request) {
     CLock lock(requestsLock_);
     if (exiting_.load()) return false;
-    activeRequests_[GetCurrentThreadId()] = request;
+    activeRequests_[GetCurrentThreadId()] = std::move(request);
     return true;
 }
 
-bool CWebRequest::UntrackRequest() {
+CInternetHandle CWebRequest::UntrackRequest() {
     CLock lock(requestsLock_);
     auto it = activeRequests_.find(GetCurrentThreadId());
-    if (it == activeRequests_.end()) return true;  // never tracked: still ours
-    const bool owned = it->second != nullptr;      // null: the exit closed it
+    if (it == activeRequests_.end()) return CInternetHandle();
+    CInternetHandle request = std::move(it->second);  // empty: the exit closed it
     activeRequests_.erase(it);
-    return owned;
+    return request;
 }
 
 bool CWebRequest::AcquireConnection(const std::wstring& key) {
@@ -436,10 +443,7 @@ void CWebRequest::BeginExit() {
         // A worker blocked in a read returns at once instead of at the
         // receive timeout; the entry stays, emptied, so that the worker
         // knows the handle is gone.
-        for (auto& [thread, request] : activeRequests_) {
-            if (request) InternetCloseHandle(request);
-            request = nullptr;
-        }
+        for (auto& [thread, request] : activeRequests_) request.Close();
     }
     CLock lock(gateLock_);
     paused_.store(0);

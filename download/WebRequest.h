@@ -125,17 +125,17 @@ private:
     bool WaitWhileHeld(const SegmentInfo& segment, const char* buffer, uint32_t received);
     void SaveReceived(const SegmentInfo& segment, const char* buffer, uint32_t received);
     SegmentOutcome FinishSegment(const SegmentInfo& segment, const char* buffer, uint32_t received);
-    // The request a worker is reading, so that the exit can close it. False
-    // when the exit has begun (the request is not kept).
-    bool TrackRequest(HINTERNET request);
-    // True when the worker still owns its request; false when the exit
-    // closed it already.
-    bool UntrackRequest();
+    // Hands the request a worker is about to read to the table, so that the
+    // exit can close it. False when the exit has begun (the request stays
+    // with the worker).
+    bool TrackRequest(CInternetHandle& request);
+    // Takes the worker's request back; empty when the exit closed it already.
+    CInternetHandle UntrackRequest();
 
     CCriticalSection lock_;  // guards the connection table
     std::map<std::wstring, ConnectionInfo> connections_;
     CCriticalSection requestsLock_;  // guards activeRequests_
-    std::map<DWORD, HINTERNET> activeRequests_;  // by worker thread
+    std::map<DWORD, CInternetHandle> activeRequests_;  // by worker thread
     CCriticalSection gateLock_;  // the pause and the limiter change the gate under it
     CHandle runGate_;        // manual-reset; signalled: transfers proceed
     std::atomic<LONG> exiting_{0};

@@ -93,12 +93,6 @@ TaskRecord& TaskRecord::operator=(const TaskRecord& other) {
     return *this;
 }
 
-CDownLoadConfig::ScopedLock::ScopedLock(const CDownLoadConfig& config) : lock_(&config.lock_) {
-    EnterCriticalSection(lock_);
-}
-
-CDownLoadConfig::ScopedLock::~ScopedLock() { LeaveCriticalSection(lock_); }
-
 CDownLoadConfig& CDownLoadConfig::Instance() {
     static CDownLoadConfig* config = new CDownLoadConfig();  // lives until the process ends
     return *config;
@@ -106,12 +100,9 @@ CDownLoadConfig& CDownLoadConfig::Instance() {
 
 CDownLoadConfig::CDownLoadConfig() : CDownLoadConfig(SystemDriveSource()) {}
 
-CDownLoadConfig::CDownLoadConfig(const IDriveSource& drives) : drives_(drives) {
-    InitializeCriticalSection(&lock_);
-    LoadSetting();
-}
+CDownLoadConfig::CDownLoadConfig(const IDriveSource& drives) : drives_(drives) { LoadSetting(); }
 
-CDownLoadConfig::~CDownLoadConfig() { DeleteCriticalSection(&lock_); }
+CDownLoadConfig::~CDownLoadConfig() = default;
 
 namespace {
 constexpr int32_t kLeastSpeedLimit = 1;     // KB/s

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ScopedHandles.h"
 #include "service/ResumeEntry.h"
 
 class IDriveSource;
@@ -79,13 +80,10 @@ public:
     // Holds the record's lock for a scope (recursive).
     class ScopedLock {
     public:
-        explicit ScopedLock(const CDownLoadConfig& config);
-        ~ScopedLock();
-        ScopedLock(const ScopedLock&) = delete;
-        ScopedLock& operator=(const ScopedLock&) = delete;
+        explicit ScopedLock(const CDownLoadConfig& config) : hold_(config.lock_) {}
 
     private:
-        CRITICAL_SECTION* lock_;
+        CLock hold_;
     };
 
     // Settings, read without a lock by the engine; each written in one store.
@@ -175,7 +173,7 @@ private:
     void LoadFileInfo(const std::string& downloadingPath, int32_t downloadingSel);
     void LoadFileRecord(const Json::Value& element, const std::string& downloadingPath, int32_t downloadingSel);
 
-    mutable CRITICAL_SECTION lock_;
+    mutable CCriticalSection lock_;
     const IDriveSource& drives_;
     TaskMap tasks_;
     std::wstring folder_;

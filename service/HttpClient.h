@@ -10,42 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "base/ScopedHandles.h"
 #include "service/HttpClientError.h"
 #include "service/HttpClientMap.h"
 #include "service/HttpClientUrl.h"
-
-// Owns one WinINet handle.
-class CInternetHandle {
-public:
-    CInternetHandle() = default;
-    explicit CInternetHandle(HINTERNET h) : handle_(h) {}
-    ~CInternetHandle() { Close(); }
-    CInternetHandle(CInternetHandle&& other) noexcept : handle_(other.release()) {}
-    CInternetHandle& operator=(CInternetHandle&& other) noexcept {
-        if (this != &other) {
-            Close();
-            handle_ = other.release();
-        }
-        return *this;
-    }
-    CInternetHandle(const CInternetHandle&) = delete;
-    CInternetHandle& operator=(const CInternetHandle&) = delete;
-
-    HINTERNET get() const { return handle_; }
-    HINTERNET release() {
-        HINTERNET h = handle_;
-        handle_ = nullptr;
-        return h;
-    }
-    void Close() {
-        if (handle_) InternetCloseHandle(handle_);
-        handle_ = nullptr;
-    }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    HINTERNET handle_ = nullptr;
-};
 
 // The reply of a finished post: owns its handles (closed request first,
 // then connection, then internet handle).

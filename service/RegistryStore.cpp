@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/ScopedHandles.h"
+
 const wchar_t kProgramKeyPath[] = L"Software\\Korvi\\KorviGame\\KVGameDownload\\QX";
 const wchar_t kParentKeyPath[] = L"Software\\Korvi\\KorviGame";
 
@@ -9,29 +11,15 @@ namespace {
 
 const REGSAM kAccess = KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE;
 
-// Owns an open registry key.
-class CRegKey {
-public:
-    CRegKey() = default;
-    ~CRegKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    CRegKey(const CRegKey&) = delete;
-    CRegKey& operator=(const CRegKey&) = delete;
+bool OpenKey(const wchar_t* path, CRegKey& key) {
+    return RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, kAccess, key.out()) == ERROR_SUCCESS;
+}
 
-    bool Open(const wchar_t* path) {
-        return RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, kAccess, &key_) == ERROR_SUCCESS;
-    }
-    bool OpenOrCreate(const wchar_t* path) {
-        if (Open(path)) return true;
-        return RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                               kAccess, nullptr, &key_, nullptr) == ERROR_SUCCESS;
-    }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+bool OpenOrCreateKey(const wchar_t* path, CRegKey& key) {
+    if (OpenKey(path, key)) return true;
+    return RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           kAccess, nullptr, key.out(), nullptr) == ERROR_SUCCESS;
+}
 
 // Queries a string value of any size; the buffer grows while the value does.
 bool QueryString(HKEY key, const wchar_t* name, std::wstring& text) {
@@ -59,7 +47,7 @@ bool QueryString(HKEY key, const wchar_t* name, std::wstring& text) {
 
 bool CRegistryStore::Write(const wchar_t* name, const std::wstring& text) const {
     CRegKey key;
-    if (!key.OpenOrCreate(keyPath_)) return false;
+    if (!OpenOrCreateKey(keyPath_, key)) return false;
     DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
     return RegSetValueExW(key.get(), name, 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(text.c_str()), bytes) == ERROR_SUCCESS;
@@ -67,7 +55,7 @@ bool CRegistryStore::Write(const wchar_t* name, const std::wstring& text) const 
 
 bool CRegistryStore::Read(const wchar_t* name, std::wstring& text) const {
     CRegKey key;
-    if (!key.Open(keyPath_)) return false;
+    if (!OpenKey(keyPath_, key)) return false;
     if (QueryString(key.get(), name, text)) return true;
     text.clear();
     return false;
@@ -75,7 +63,7 @@ bool CRegistryStore::Read(const wchar_t* name, std::wstring& text) const {
 
 bool CRegistryStore::Delete(const wchar_t* name) const {
     CRegKey key;
-    if (!key.Open(keyPath_)) return false;
+    if (!OpenKey(keyPath_, key)) return false;
     RegDeleteValueW(key.get(), name);
     return true;
 }

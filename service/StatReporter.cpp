@@ -19,17 +19,6 @@ namespace {
 
 const wchar_t kGuidValue[] = L"guid";
 
-class QueueLock {
-public:
-    explicit QueueLock(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-    ~QueueLock() { LeaveCriticalSection(&cs_); }
-    QueueLock(const QueueLock&) = delete;
-    QueueLock& operator=(const QueueLock&) = delete;
-
-private:
-    CRITICAL_SECTION& cs_;
-};
-
 std::unique_ptr<StatEvent> MakeEvent(const std::wstring& action) {
     CStatReporter& reporter = CStatReporter::Instance();
     auto event = std::make_unique<StatEvent>();
@@ -77,17 +66,13 @@ CStatQueue& CStatQueue::Instance() {
     return *queue;
 }
 
-CStatQueue::CStatQueue() { InitializeCriticalSection(&lock_); }
-
-CStatQueue::~CStatQueue() { DeleteCriticalSection(&lock_); }
-
 void CStatQueue::Push(std::unique_ptr<StatEvent> event) {
-    QueueLock hold(lock_);
+    CLock hold(lock_);
     events_.push_back(std::move(event));
 }
 
 std::unique_ptr<StatEvent> CStatQueue::TakeFront() {
-    QueueLock hold(lock_);
+    CLock hold(lock_);
     if (events_.empty()) return nullptr;
     std::unique_ptr<StatEvent> event = std::move(events_.front());
     events_.pop_front();
@@ -95,12 +80,12 @@ std::unique_ptr<StatEvent> CStatQueue::TakeFront() {
 }
 
 size_t CStatQueue::Count() {
-    QueueLock hold(lock_);
+    CLock hold(lock_);
     return events_.size();
 }
 
 void CStatQueue::Clear() {
-    QueueLock hold(lock_);
+    CLock hold(lock_);
     events_.clear();
 }
 

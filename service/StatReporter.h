@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "base/ScopedHandles.h"
+
 struct StatEvent {
     std::wstring macId;
     std::wstring action;
@@ -45,7 +47,6 @@ private:
 class CStatQueue {
 public:
     static CStatQueue& Instance();
-    ~CStatQueue();
 
     void Push(std::unique_ptr<StatEvent> event);
     // The event at the front, or null when the queue is empty.
@@ -55,8 +56,8 @@ public:
     void Clear();
 
 private:
-    CStatQueue();
-    CRITICAL_SECTION lock_;
+    CStatQueue() = default;
+    CCriticalSection lock_;
     std::deque<std::unique_ptr<StatEvent>> events_;
 };
 

@@ -3,6 +3,8 @@
 // return still frees them.
 #include <windows.h>
 
+#include <utility>
+
 namespace SkinUI {
 
 // Owns one GDI object (bitmap, brush, pen, font, region) and deletes it.
@@ -44,17 +46,45 @@ using FontHandle = GdiObject<HFONT>;
 // A memory device context compatible with another one.
 class MemoryDC {
 public:
+    MemoryDC() = default;
     explicit MemoryDC(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
-    ~MemoryDC() {
-        if (dc_) DeleteDC(dc_);
-    }
+    ~MemoryDC() { Reset(); }
     MemoryDC(const MemoryDC&) = delete;
     MemoryDC& operator=(const MemoryDC&) = delete;
+    MemoryDC(MemoryDC&& other) noexcept : dc_(std::exchange(other.dc_, nullptr)) {}
+    MemoryDC& operator=(MemoryDC&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            dc_ = std::exchange(other.dc_, nullptr);
+        }
+        return *this;
+    }
     HDC Get() const { return dc_; }
     explicit operator bool() const { return dc_ != nullptr; }
+    void Reset() {
+        if (dc_) DeleteDC(dc_);
+        dc_ = nullptr;
+    }
 
 private:
-    HDC dc_;
+    HDC dc_ = nullptr;
+};
+
+// The window's DC when it has one, else a memory DC of its own: text is
+// measured before the window exists too.
+class MeasureDC {
+public:
+    explicit MeasureDC(HDC windowDC) {
+        if (!windowDC) own_ = MemoryDC(nullptr);
+        dc_ = windowDC ? windowDC : own_.Get();
+    }
+    MeasureDC(const MeasureDC&) = delete;
+    MeasureDC& operator=(const MeasureDC&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    MemoryDC own_;
+    HDC dc_ = nullptr;
 };
 
 // Selects an object into a device context and restores the previous one.
@@ -123,5 +153,33 @@ inline HBITMAP CreateDib32(HDC dc, int width, int height, DWORD** bits) {
     if (bits) *bits = static_cast<DWORD*>(p);
     return bmp;
 }
+
+// A 32-bit bitmap selected into a memory DC of its own: an off-screen
+// surface to paint into. The DC is deleted before the bitmap, which cannot
+// be deleted while it is selected.
+class MemorySurface {
+public:
+    // On failure nothing is kept, so that the next attempt starts afresh.
+    bool Create(HDC compatible, int cx, int cy) {
+        Reset();
+        MemoryDC dc(compatible);
+        BitmapHandle bitmap(CreateDib32(compatible, cx, cy, nullptr));
+        if (!dc || !bitmap) return false;
+        SelectObject(dc.Get(), bitmap.Get());
+        bitmap_ = std::move(bitmap);
+        dc_ = std::move(dc);
+        return true;
+    }
+    void Reset() {
+        dc_.Reset();
+        bitmap_.Reset();
+    }
+    HDC Get() const { return dc_.Get(); }
+    explicit operator bool() const { return bool(dc_); }
+
+private:
+    BitmapHandle bitmap_;  // declared before the DC: destroyed after it
+    MemoryDC dc_;
+};
 
 }  // namespace SkinUI

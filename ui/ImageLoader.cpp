@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/FileRead.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/RenderEngine.h"
 #include "ui/SkinZip.h"
@@ -31,19 +32,7 @@ const DWORD kMaxImageBytes = 4 * 1024 * 1024;
 const long long kMaxImagePixels = 16LL * 1024 * 1024;
 
 bool ReadFileBytes(const std::wstring& path, std::vector<unsigned char>& bytes) {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD size = ::GetFileSize(file, nullptr);
-    bool ok = size != INVALID_FILE_SIZE && size > 0 && size <= kMaxImageBytes;
-    if (ok) {
-        bytes.resize(size);
-        DWORD read = 0;
-        ok = ::ReadFile(file, bytes.data(), size, &read, nullptr) && read == size;
-    }
-    ::CloseHandle(file);
-    if (!ok) bytes.clear();
-    return ok;
+    return ReadWholeFile(path, kMaxImageBytes, bytes) == FileReadResult::kRead;
 }
 
 bool ReadPackageEntry(CSkinZip& zip, const std::wstring& name, std::vector<unsigned char>& bytes) {

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "base/FileRead.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/SkinZip.h"
 
@@ -236,24 +237,14 @@ bool CMarkup::LoadFromMem(const BYTE* data, DWORD size, int encoding) {
 
 bool CMarkup::LoadFileBytes(LPCWSTR name, std::vector<BYTE>& bytes) {
     if (CPaintManagerUI::GetResourceZip().empty()) {
-        std::wstring path = CPaintManagerUI::GetResourcePath() + name;
-        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return Failed(L"Error opening file");
-        DWORD size = ::GetFileSize(file, nullptr);
-        bool ok = false;
-        if (size == 0) {
-            Failed(L"File is empty");
-        } else if (size == INVALID_FILE_SIZE || size > kMaxFileBytes) {
-            Failed(L"File too large");
-        } else {
-            bytes.resize(size);
-            DWORD read = 0;
-            ok = ::ReadFile(file, bytes.data(), size, &read, nullptr) && read == size;
-            if (!ok) Failed(L"Could not read file");
+        switch (ReadWholeFile(CPaintManagerUI::GetResourcePath() + name, kMaxFileBytes, bytes)) {
+        case FileReadResult::kRead: return true;
+        case FileReadResult::kOpenFailed: return Failed(L"Error opening file");
+        case FileReadResult::kEmpty: return Failed(L"File is empty");
+        case FileReadResult::kTooLarge: return Failed(L"File too large");
+        case FileReadResult::kReadFailed: return Failed(L"Could not read file");
         }
-        ::CloseHandle(file);
-        return ok;
+        return false;
     }
 
     CSkinZip ownZip;  // a package file opened for this call only

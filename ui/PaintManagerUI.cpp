@@ -21,27 +21,11 @@ std::unique_ptr<CSkinZip> g_resourceZipHandle;
 
 const wchar_t kMemoryPackageName[] = L"membuffer";
 
-// A memory DC when the window has none yet.
-class ScratchDC {
-public:
-    explicit ScratchDC(HDC windowDC) : dc_(windowDC ? windowDC : ::CreateCompatibleDC(nullptr)), owned_(!windowDC) {}
-    ~ScratchDC() {
-        if (owned_ && dc_) ::DeleteDC(dc_);
-    }
-    ScratchDC(const ScratchDC&) = delete;
-    ScratchDC& operator=(const ScratchDC&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
-    bool owned_;
-};
-
 void MeasureFont(TFontInfo* info, HDC windowDC) {
-    ScratchDC dc(windowDC);
-    HGDIOBJ old = ::SelectObject(dc.get(), info->hFont);
-    ::GetTextMetricsW(dc.get(), &info->tm);
-    ::SelectObject(dc.get(), old);
+    MeasureDC dc(windowDC);
+    HGDIOBJ old = ::SelectObject(dc.Get(), info->hFont);
+    ::GetTextMetricsW(dc.Get(), &info->tm);
+    ::SelectObject(dc.Get(), old);
 }
 
 // The system's default GUI font with our face, size and styles.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/DpiScale.h"
+#include "ui/GdiHandles.h"
 #include "ui/RenderEngine.h"
 #include "ui/UIDefine.h"
 
@@ -215,10 +216,26 @@ private:
     void DeliverAsyncNotifications();
     // To the sender's listeners, then to every notifier still registered.
     void Deliver(TNotifyUI& msg);
+    // One handler per message; those returning bool say whether the message
+    // is handled (true) or goes on to the window's own handling (false).
+    bool OnDelayedCleanup();
+    void OnClose(WPARAM wParam, LPARAM lParam);
+    bool OnPrintClient(HDC target);
+    void OnSize();
+    void OnTimer(WPARAM wParam, LPARAM lParam);
+    void OnMouseHover(WPARAM wParam, LPARAM lParam);
     void OnMouseMove(WPARAM wParam, LPARAM lParam);
     void OnMouseLeave();
-    void OnButtonDown(int type, WPARAM wParam, LPARAM lParam);
+    // A left press holds the control (it gets the release, the mouse is
+    // captured); a right press only tells it.
+    enum class ButtonHold { kNone, kUntilRelease };
+    void OnButtonDown(int type, ButtonHold hold, WPARAM wParam, LPARAM lParam);
     void OnButtonUp(WPARAM wParam, LPARAM lParam);
+    void OnContextMenu(WPARAM wParam, LPARAM lParam);
+    bool OnMouseWheel(WPARAM wParam, LPARAM lParam);
+    void OnKeyDown(int type, WPARAM wParam, LPARAM lParam);
+    void OnKeyUp(WPARAM wParam, LPARAM lParam);
+    bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
     bool ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
     // Resource side.
@@ -253,10 +270,8 @@ private:
     std::wstring m_sName;
     HWND m_hWndPaint = nullptr;
     HDC m_hDcPaint = nullptr;
-    HDC m_hDcOffscreen = nullptr;
-    HDC m_hDcBackground = nullptr;
-    HBITMAP m_hbmpOffscreen = nullptr;
-    HBITMAP m_hbmpBackground = nullptr;
+    MemorySurface m_offscreen;
+    MemorySurface m_background;  // the window's content found at the first paint (alpha background)
     HWND m_hwndTooltip = nullptr;
     CControlUI* m_pFocus = nullptr;
     CControlUI* m_pEventHover = nullptr;

@@ -54,6 +54,21 @@ CControlUI* CALLBACK CollectUpdateNeeded(CControlUI* control, LPVOID data) {
     return nullptr;
 }
 
+// Asks each filter in turn (a copy of the list: a filter may add or remove
+// filters); true when one handled the message, with its result in lRes.
+bool RunFilters(std::vector<IMessageFilterUI*> filters, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                LRESULT& lRes) {
+    for (IMessageFilterUI* filter : filters) {
+        bool handled = false;
+        LRESULT res = filter->MessageHandler(uMsg, wParam, lParam, handled);
+        if (handled) {
+            lRes = res;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- Attaching ----
@@ -101,12 +116,8 @@ void CPaintManagerUI::TermWindowSide() {
     for (TNotifyUI* msg : m_aAsyncNotify) delete msg;
     m_aAsyncNotify.clear();
     m_mOptionGroup.clear();
-    if (m_hDcOffscreen) ::DeleteDC(m_hDcOffscreen);
-    if (m_hDcBackground) ::DeleteDC(m_hDcBackground);
-    if (m_hbmpOffscreen) ::DeleteObject(m_hbmpOffscreen);
-    if (m_hbmpBackground) ::DeleteObject(m_hbmpBackground);
-    m_hDcOffscreen = m_hDcBackground = nullptr;
-    m_hbmpOffscreen = m_hbmpBackground = nullptr;
+    m_offscreen.Reset();
+    m_background.Reset();
     ReleasePaintDC();
     m_pFocus = m_pEventHover = m_pEventClick = m_pEventKey = nullptr;
 }
@@ -169,26 +180,6 @@ void CPaintManagerUI::SetTransparent(int opacity) {
 
 void CPaintManagerUI::SetBackgroundTransparent(bool transparent) { m_bAlphaBackground = transparent; }
 
-namespace {
-
-// A 32-bit off-screen surface selected into its own memory DC. On failure
-// nothing is kept, so that the next paint tries again.
-bool MakeSurface(HDC compatible, int cx, int cy, HDC* dc, HBITMAP* bmp) {
-    *dc = ::CreateCompatibleDC(compatible);
-    *bmp = CreateDib32(compatible, cx, cy, nullptr);
-    if (*dc && *bmp) {
-        ::SelectObject(*dc, *bmp);
-        return true;
-    }
-    if (*dc) ::DeleteDC(*dc);
-    if (*bmp) ::DeleteObject(*bmp);
-    *dc = nullptr;
-    *bmp = nullptr;
-    return false;
-}
-
-}  // namespace
-
 // Lays the tree out when it asked for it; true when the first layout ran.
 static void LayOut(CControlUI* root, HWND hwnd, bool fullPass) {
     RECT client = {};
@@ -207,25 +198,26 @@ void CPaintManagerUI::PaintInto(HDC target, const RECT& rcPaint) {
     ::GetClientRect(m_hWndPaint, &client);
     int cx = client.right - client.left, cy = client.bottom - client.top;
     if (cx <= 0 || cy <= 0) return;
-    if (!m_hDcOffscreen && !MakeSurface(m_hDcPaint, cx, cy, &m_hDcOffscreen, &m_hbmpOffscreen)) {
+    if (!m_offscreen && !m_offscreen.Create(m_hDcPaint, cx, cy)) {
         // Short of memory or handles: drawn straight, buffered again later.
         m_pRoot->DoPaint(target, rcPaint);
         return;
     }
-    if (m_bAlphaBackground && !m_hDcBackground) {
+    if (m_bAlphaBackground && !m_background) {
         // The window's content found at the first paint stays the background.
-        if (MakeSurface(m_hDcPaint, cx, cy, &m_hDcBackground, &m_hbmpBackground))
-            ::BitBlt(m_hDcBackground, 0, 0, cx, cy, target, 0, 0, SRCCOPY);
+        if (m_background.Create(m_hDcPaint, cx, cy))
+            ::BitBlt(m_background.Get(), 0, 0, cx, cy, target, 0, 0, SRCCOPY);
     }
-    int saved = ::SaveDC(m_hDcOffscreen);
-    ::IntersectClipRect(m_hDcOffscreen, rcPaint.left, rcPaint.top, rcPaint.right, rcPaint.bottom);
-    if (m_bAlphaBackground && m_hDcBackground)
-        ::BitBlt(m_hDcOffscreen, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left,
-                 rcPaint.bottom - rcPaint.top, m_hDcBackground, rcPaint.left, rcPaint.top, SRCCOPY);
-    m_pRoot->DoPaint(m_hDcOffscreen, rcPaint);
-    ::RestoreDC(m_hDcOffscreen, saved);
+    HDC offscreen = m_offscreen.Get();
+    int saved = ::SaveDC(offscreen);
+    ::IntersectClipRect(offscreen, rcPaint.left, rcPaint.top, rcPaint.right, rcPaint.bottom);
+    if (m_bAlphaBackground && m_background)
+        ::BitBlt(offscreen, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left,
+                 rcPaint.bottom - rcPaint.top, m_background.Get(), rcPaint.left, rcPaint.top, SRCCOPY);
+    m_pRoot->DoPaint(offscreen, rcPaint);
+    ::RestoreDC(offscreen, saved);
     ::BitBlt(target, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
-             m_hDcOffscreen, rcPaint.left, rcPaint.top, SRCCOPY);
+             offscreen, rcPaint.left, rcPaint.top, SRCCOPY);
 }
 
 void CPaintManagerUI::UpdateLayout() {
@@ -236,13 +228,7 @@ void CPaintManagerUI::UpdateLayout() {
     if (::IsRectEmpty(&client)) return;
     bool full = m_pRoot->IsUpdateNeeded();
     LayOut(m_pRoot, m_hWndPaint, full);
-    if (full) {
-        // A new size needs new buffers (the background is kept).
-        if (m_hDcOffscreen) ::DeleteDC(m_hDcOffscreen);
-        if (m_hbmpOffscreen) ::DeleteObject(m_hbmpOffscreen);
-        m_hDcOffscreen = nullptr;
-        m_hbmpOffscreen = nullptr;
-    }
+    if (full) m_offscreen.Reset();  // a new size needs a new buffer (the background is kept)
     if (m_bFirstLayout) {
         m_bFirstLayout = false;
         SendNotify(m_pRoot, L"windowinit", 0, 0, false);
@@ -484,15 +470,7 @@ CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
 // ---- Messages ----
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-    std::vector<IMessageFilterUI*> filters = m_aPreMessageFilters;
-    for (IMessageFilterUI* filter : filters) {
-        bool handled = false;
-        LRESULT res = filter->MessageHandler(uMsg, wParam, lParam, handled);
-        if (handled) {
-            lRes = res;
-            return true;
-        }
-    }
+    if (RunFilters(m_aPreMessageFilters, uMsg, wParam, lParam, lRes)) return true;
     if (uMsg == WM_KEYDOWN && wParam == VK_TAB && m_pRoot) {
         SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
         return true;
@@ -569,15 +547,15 @@ void CPaintManagerUI::OnMouseLeave() {
     }
 }
 
-void CPaintManagerUI::OnButtonDown(int type, WPARAM wParam, LPARAM lParam) {
+void CPaintManagerUI::OnButtonDown(int type, ButtonHold hold, WPARAM wParam, LPARAM lParam) {
     ::SetFocus(m_hWndPaint);
     POINT pt = LParamPoint(lParam);
     m_ptLastMousePos = pt;
     CControlUI* control = FindControl(pt);
     if (!control || control->GetManager() != this) return;
-    m_pEventClick = control;
+    if (hold == ButtonHold::kUntilRelease) m_pEventClick = control;
     control->SetFocus();
-    SetCapture();
+    if (hold == ButtonHold::kUntilRelease) SetCapture();
     TEventUI e = MakeEvent(type, control, pt, wParam, lParam);
     e.wKeyState = static_cast<WORD>(wParam);
     control->Event(e);
@@ -602,152 +580,157 @@ bool CPaintManagerUI::ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     return true;
 }
 
+bool CPaintManagerUI::OnDelayedCleanup() {
+    std::vector<CControlUI*> doomed;
+    doomed.swap(m_aDelayedCleanup);
+    for (CControlUI* control : doomed) delete control;
+    return true;
+}
+
+// The hovered and the pushed control are let go, and the focus goes back to
+// the owner; the window itself closes as usual.
+void CPaintManagerUI::OnClose(WPARAM wParam, LPARAM lParam) {
+    POINT pt = m_ptLastMousePos;
+    if (CControlUI* hover = m_pEventHover) {
+        m_pEventHover = nullptr;
+        TEventUI e = MakeEvent(UIEVENT_MOUSELEAVE, hover, pt, wParam, lParam);
+        hover->Event(e);
+    }
+    if (CControlUI* pushed = m_pEventClick) {
+        m_pEventClick = nullptr;
+        TEventUI e = MakeEvent(UIEVENT_BUTTONUP, pushed, pt, wParam, lParam);
+        pushed->Event(e);
+    }
+    SetFocus(nullptr);
+    if (HWND owner = ::GetWindow(m_hWndPaint, GW_OWNER)) ::SetFocus(owner);
+}
+
+bool CPaintManagerUI::OnPrintClient(HDC target) {
+    if (!m_pRoot) return false;
+    UpdateLayout();
+    RECT client = {};
+    ::GetClientRect(m_hWndPaint, &client);
+    PaintInto(target, client);
+    return true;
+}
+
+void CPaintManagerUI::OnSize() {
+    if (m_pFocus) {
+        TEventUI e = MakeEvent(UIEVENT_WINDOWSIZE, m_pFocus, m_ptLastMousePos);
+        m_pFocus->Event(e);
+    }
+    if (m_pRoot) m_pRoot->NeedUpdate();
+}
+
+void CPaintManagerUI::OnTimer(WPARAM wParam, LPARAM lParam) {
+    for (TTimerInfo* t : m_aTimers) {
+        if (t->hWnd == m_hWndPaint && t->uWinTimer == LOWORD(wParam) && !t->bKilled) {
+            TEventUI e = MakeEvent(UIEVENT_TIMER, t->pSender, m_ptLastMousePos, t->nLocalID, lParam);
+            t->pSender->Event(e);
+            return;
+        }
+    }
+}
+
+void CPaintManagerUI::OnMouseHover(WPARAM wParam, LPARAM lParam) {
+    m_bMouseTracking = false;
+    POINT pt = LParamPoint(lParam);
+    if (CControlUI* control = FindControl(pt)) {
+        TEventUI e = MakeEvent(UIEVENT_MOUSEHOVER, control, pt, wParam, lParam);
+        control->Event(e);
+    }
+}
+
+void CPaintManagerUI::OnContextMenu(WPARAM wParam, LPARAM lParam) {
+    if (!m_pEventClick) return;
+    ReleaseCapture();
+    TEventUI e = MakeEvent(UIEVENT_CONTEXTMENU, m_pEventClick, m_ptLastMousePos, wParam, lParam);
+    m_pEventClick->Event(e);
+}
+
+// The wheel's point is in screen coordinates. True when a control got it.
+bool CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam) {
+    POINT pt = LParamPoint(lParam);
+    ::ScreenToClient(m_hWndPaint, &pt);
+    m_ptLastMousePos = pt;
+    CControlUI* control = FindControl(pt);
+    if (!control || control->GetManager() != this) return false;
+    int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    TEventUI e = MakeEvent(UIEVENT_SCROLLWHEEL, control, pt, MAKEWPARAM(delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0),
+                           lParam);
+    control->Event(e);
+    return true;
+}
+
+// WM_CHAR and WM_KEYDOWN go to the focused control; the key's release goes
+// to the control that got its press, even if the focus moved meanwhile.
+void CPaintManagerUI::OnKeyDown(int type, WPARAM wParam, LPARAM lParam) {
+    if (!m_pFocus) return;
+    TEventUI e = MakeEvent(type, m_pFocus, m_ptLastMousePos, wParam, lParam);
+    e.chKey = static_cast<wchar_t>(wParam);
+    if (type == UIEVENT_KEYDOWN) m_pEventKey = m_pFocus;
+    m_pFocus->Event(e);
+}
+
+void CPaintManagerUI::OnKeyUp(WPARAM wParam, LPARAM lParam) {
+    if (!m_pEventKey) return;
+    CControlUI* key = m_pEventKey;
+    m_pEventKey = nullptr;
+    TEventUI e = MakeEvent(UIEVENT_KEYUP, key, m_ptLastMousePos, wParam, lParam);
+    e.chKey = static_cast<wchar_t>(wParam);
+    key->Event(e);
+}
+
+// True when a control set the cursor, or while the mouse is captured.
+bool CPaintManagerUI::OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    if (LOWORD(lParam) != HTCLIENT) return false;
+    if (m_bMouseCapture) return true;
+    POINT pt = {};
+    ::GetCursorPos(&pt);
+    ::ScreenToClient(m_hWndPaint, &pt);
+    CControlUI* control = FindControl(pt);
+    if (!control || !(control->GetControlFlags() & UIFLAG_SETCURSOR)) return false;
+    TEventUI e = MakeEvent(UIEVENT_SETCURSOR, control, pt, wParam, lParam);
+    control->Event(e);
+    lRes = TRUE;
+    return true;
+}
+
+// True when the message is handled and goes no further; false passes it on
+// to the window's own handling.
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     if (!m_hWndPaint) return false;
     DeliverAsyncNotifications();
-    std::vector<IMessageFilterUI*> filters = m_aMessageFilters;
-    for (IMessageFilterUI* filter : filters) {
-        bool handled = false;
-        LRESULT res = filter->MessageHandler(uMsg, wParam, lParam, handled);
-        if (handled) {
-            lRes = res;
-            return true;
-        }
-    }
+    if (RunFilters(m_aMessageFilters, uMsg, wParam, lParam, lRes)) return true;
     switch (uMsg) {
-    case kDelayedCleanupMessage: {
-        std::vector<CControlUI*> doomed;
-        doomed.swap(m_aDelayedCleanup);
-        for (CControlUI* control : doomed) delete control;
-        return true;
-    }
-    case WM_CLOSE: {
-        POINT pt = m_ptLastMousePos;
-        if (CControlUI* hover = m_pEventHover) {
-            m_pEventHover = nullptr;
-            TEventUI e = MakeEvent(UIEVENT_MOUSELEAVE, hover, pt, wParam, lParam);
-            hover->Event(e);
-        }
-        if (CControlUI* pushed = m_pEventClick) {
-            m_pEventClick = nullptr;
-            TEventUI e = MakeEvent(UIEVENT_BUTTONUP, pushed, pt, wParam, lParam);
-            pushed->Event(e);
-        }
-        SetFocus(nullptr);
-        if (HWND owner = ::GetWindow(m_hWndPaint, GW_OWNER)) ::SetFocus(owner);
-        return false;
-    }
-    case WM_ERASEBKGND:
-        lRes = 1;
-        return true;
+    case kDelayedCleanupMessage: return OnDelayedCleanup();
+    case WM_CLOSE: OnClose(wParam, lParam); return false;
+    case WM_ERASEBKGND: lRes = 1; return true;
     case WM_PAINT: return OnPaint();
-    case WM_PRINTCLIENT: {
-        if (!m_pRoot) return false;
-        UpdateLayout();
-        RECT client = {};
-        ::GetClientRect(m_hWndPaint, &client);
-        PaintInto(reinterpret_cast<HDC>(wParam), client);
-        return true;
-    }
-    case WM_SIZE:
-        if (m_pFocus) {
-            TEventUI e = MakeEvent(UIEVENT_WINDOWSIZE, m_pFocus, m_ptLastMousePos);
-            m_pFocus->Event(e);
-        }
-        if (m_pRoot) m_pRoot->NeedUpdate();
-        return true;
-    case WM_TIMER:
-        for (TTimerInfo* t : m_aTimers) {
-            if (t->hWnd == m_hWndPaint && t->uWinTimer == LOWORD(wParam) && !t->bKilled) {
-                TEventUI e = MakeEvent(UIEVENT_TIMER, t->pSender, m_ptLastMousePos, t->nLocalID, lParam);
-                t->pSender->Event(e);
-                break;
-            }
-        }
-        return true;
-    case WM_MOUSEHOVER: {
-        m_bMouseTracking = false;
-        POINT pt = LParamPoint(lParam);
-        if (CControlUI* control = FindControl(pt)) {
-            TEventUI e = MakeEvent(UIEVENT_MOUSEHOVER, control, pt, wParam, lParam);
-            control->Event(e);
-        }
-        return true;
-    }
+    case WM_PRINTCLIENT: return OnPrintClient(reinterpret_cast<HDC>(wParam));
+    case WM_SIZE: OnSize(); return true;
+    case WM_TIMER: OnTimer(wParam, lParam); return true;
+    case WM_MOUSEHOVER: OnMouseHover(wParam, lParam); return true;
     case WM_MOUSELEAVE: OnMouseLeave(); return false;
     case WM_MOUSEMOVE: OnMouseMove(wParam, lParam); return false;
-    case WM_LBUTTONDOWN: OnButtonDown(UIEVENT_BUTTONDOWN, wParam, lParam); return false;
-    case WM_LBUTTONDBLCLK: OnButtonDown(UIEVENT_DBLCLICK, wParam, lParam); return false;
+    case WM_LBUTTONDOWN:
+        OnButtonDown(UIEVENT_BUTTONDOWN, ButtonHold::kUntilRelease, wParam, lParam);
+        return false;
+    case WM_LBUTTONDBLCLK:
+        OnButtonDown(UIEVENT_DBLCLICK, ButtonHold::kUntilRelease, wParam, lParam);
+        return false;
     case WM_LBUTTONUP: OnButtonUp(wParam, lParam); return false;
-    case WM_RBUTTONDOWN: {
-        ::SetFocus(m_hWndPaint);
-        POINT pt = LParamPoint(lParam);
-        m_ptLastMousePos = pt;
-        CControlUI* control = FindControl(pt);
-        if (!control || control->GetManager() != this) return false;
-        control->SetFocus();
-        TEventUI e = MakeEvent(UIEVENT_RBUTTONDOWN, control, pt, wParam, lParam);
-        e.wKeyState = static_cast<WORD>(wParam);
-        control->Event(e);
-        return false;
-    }
-    case WM_CONTEXTMENU: {
-        if (!m_pEventClick) return false;
-        ReleaseCapture();
-        TEventUI e = MakeEvent(UIEVENT_CONTEXTMENU, m_pEventClick, m_ptLastMousePos, wParam, lParam);
-        m_pEventClick->Event(e);
-        return false;
-    }
-    case WM_MOUSEWHEEL: {
-        POINT pt = LParamPoint(lParam);
-        ::ScreenToClient(m_hWndPaint, &pt);
-        m_ptLastMousePos = pt;
-        CControlUI* control = FindControl(pt);
-        if (!control || control->GetManager() != this) return false;
-        int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-        TEventUI e = MakeEvent(UIEVENT_SCROLLWHEEL, control, pt, MAKEWPARAM(delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0),
-                               lParam);
-        control->Event(e);
-        return true;
-    }
-    case WM_CHAR:
-    case WM_KEYDOWN: {
-        if (!m_pFocus) return false;
-        TEventUI e = MakeEvent(uMsg == WM_CHAR ? UIEVENT_CHAR : UIEVENT_KEYDOWN, m_pFocus, m_ptLastMousePos,
-                               wParam, lParam);
-        e.chKey = static_cast<wchar_t>(wParam);
-        if (uMsg == WM_KEYDOWN) m_pEventKey = m_pFocus;
-        m_pFocus->Event(e);
-        return false;
-    }
-    case WM_KEYUP: {
-        if (!m_pEventKey) return false;
-        CControlUI* key = m_pEventKey;
-        m_pEventKey = nullptr;
-        TEventUI e = MakeEvent(UIEVENT_KEYUP, key, m_ptLastMousePos, wParam, lParam);
-        e.chKey = static_cast<wchar_t>(wParam);
-        key->Event(e);
-        return false;
-    }
-    case WM_SETCURSOR: {
-        if (LOWORD(lParam) != HTCLIENT) return false;
-        if (m_bMouseCapture) return true;
-        POINT pt = {};
-        ::GetCursorPos(&pt);
-        ::ScreenToClient(m_hWndPaint, &pt);
-        CControlUI* control = FindControl(pt);
-        if (!control || !(control->GetControlFlags() & UIFLAG_SETCURSOR)) return false;
-        TEventUI e = MakeEvent(UIEVENT_SETCURSOR, control, pt, wParam, lParam);
-        control->Event(e);
-        lRes = TRUE;
-        return true;
-    }
+    case WM_RBUTTONDOWN: OnButtonDown(UIEVENT_RBUTTONDOWN, ButtonHold::kNone, wParam, lParam); return false;
+    case WM_CONTEXTMENU: OnContextMenu(wParam, lParam); return false;
+    case WM_MOUSEWHEEL: return OnMouseWheel(wParam, lParam);
+    case WM_CHAR: OnKeyDown(UIEVENT_CHAR, wParam, lParam); return false;
+    case WM_KEYDOWN: OnKeyDown(UIEVENT_KEYDOWN, wParam, lParam); return false;
+    case WM_KEYUP: OnKeyUp(wParam, lParam); return false;
+    case WM_SETCURSOR: return OnSetCursor(wParam, lParam, lRes);
     case WM_NOTIFY:
     case WM_COMMAND:
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-        if (lParam == 0) return false;
-        return ReflectToChild(uMsg, wParam, lParam, lRes);
+    case WM_CTLCOLORSTATIC: return lParam != 0 && ReflectToChild(uMsg, wParam, lParam, lRes);
     default: return false;
     }
 }

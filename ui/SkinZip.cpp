@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/FileRead.h"
 #include "base/TextConv.h"
 
 namespace SkinUI {
@@ -17,6 +18,8 @@ const size_t kEndOfDirSize = 22;
 const size_t kDirEntrySize = 46;
 const size_t kLocalHeaderSize = 30;
 const size_t kMaxNameLength = 256;
+// A package file is read whole into memory and addressed with 31-bit offsets.
+const DWORD kMaxPackageBytes = 0x7FFFFFFE;
 
 unsigned Read16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 unsigned Read32(const unsigned char* p) {
@@ -72,20 +75,8 @@ bool CSkinZip::Attach(const void* data, size_t size) {
 
 bool CSkinZip::OpenFile(const std::wstring& path) {
     Close();
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size = {};
-    bool ok = ::GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < 0x7FFFFFFF;
     std::vector<unsigned char> bytes;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        ok = ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-             read == bytes.size();
-    }
-    ::CloseHandle(file);
-    if (!ok) return false;
+    if (ReadWholeFile(path, kMaxPackageBytes, bytes) != FileReadResult::kRead) return false;
     m_owned.swap(bytes);
     if (!Attach(m_owned.data(), m_owned.size())) {
         Close();

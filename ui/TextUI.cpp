@@ -3,28 +3,11 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "ui/GdiHandles.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/RenderEngine.h"
 
 namespace SkinUI {
-
-namespace {
-// A memory DC for measuring when the window has none yet.
-class MeasureDC {
-public:
-    explicit MeasureDC(HDC windowDC) : dc_(windowDC ? windowDC : ::CreateCompatibleDC(nullptr)), owned_(!windowDC) {}
-    ~MeasureDC() {
-        if (owned_ && dc_) ::DeleteDC(dc_);
-    }
-    MeasureDC(const MeasureDC&) = delete;
-    MeasureDC& operator=(const MeasureDC&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
-    bool owned_;
-};
-}  // namespace
 
 CTextUI::CTextUI() {
     m_uTextStyle = DT_WORDBREAK;
@@ -52,10 +35,10 @@ SIZE CTextUI::EstimateSize(SIZE available) {
         MeasureDC dc(m_pManager->GetPaintDC());
         if (m_bShowHtml) {
             int links = 0;
-            CRenderEngine::DrawHtmlText(dc.get(), m_pManager, rcText, m_sText.c_str(), m_dwTextColor, nullptr,
+            CRenderEngine::DrawHtmlText(dc.Get(), m_pManager, rcText, m_sText.c_str(), m_dwTextColor, nullptr,
                                         nullptr, links, DT_CALCRECT | m_uTextStyle);
         } else {
-            CRenderEngine::DrawText(dc.get(), m_pManager, rcText, m_sText.c_str(), m_dwTextColor, m_iFont,
+            CRenderEngine::DrawText(dc.Get(), m_pManager, rcText, m_sText.c_str(), m_dwTextColor, m_iFont,
                                     DT_CALCRECT | m_uTextStyle);
         }
     }
