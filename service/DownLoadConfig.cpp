@@ -104,6 +104,21 @@ CDownLoadConfig::CDownLoadConfig(const IDriveSource& drives) : drives_(drives) {
 
 CDownLoadConfig::~CDownLoadConfig() { DeleteCriticalSection(&lock_); }
 
+void CDownLoadConfig::ResetForTest() {
+    ScopedLock hold(*this);
+    isLimit.store(0);
+    speed.store(-1);
+    isOpen.store(1);
+    tasks_.clear();
+    folder_.clear();
+    gameName_.clear();
+    version_.clear();
+    setupName_.clear();
+    overallStatus_.store(kOverallNothingStarted);
+    totalSize_ = 0;
+    resume_.clear();
+}
+
 namespace {
 constexpr int32_t kLeastSpeedLimit = 1;     // KB/s
 constexpr int32_t kMostSpeedLimit = 1024;

@@ -148,6 +148,12 @@ public:
     const TaskMap& Tasks() const { return tasks_; }
     const ResumeMap& ResumeEntries() const { return resume_; }
 
+    // Tests only: every field back to what a record constructed without a
+    // stored setting holds, so that the tests sharing the process-wide record
+    // start alike whatever ran before. Written beside the fields so that a new
+    // field is reset too. The program never calls it.
+    void ResetForTest();
+
 private:
     void LoadFileInfo(const std::string& downloadingPath, int32_t downloadingSel);
     void LoadFileRecord(const Json::Value& element, const std::string& downloadingPath, int32_t downloadingSel);
