@@ -549,7 +549,8 @@ TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {
     const std::wstring chosen = downloads + L"\\kv complete";
     apptest::MakeFolders(chosen);
     for (const wchar_t* name : {L"a.bin", L"b.bin"})
-        ASSERT_TRUE(CopyFileW((gameservice::CatalogFolder() + name).c_str(), (chosen + L"\\" + name).c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((gameservice::CatalogFolder() + name).c_str(), (chosen + L"\\" + name).c_str(),
+                              FALSE));
     ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));
     const int filesBefore = gameservice::CountRequests("/files/");
     SetAutorun(true);

@@ -37,15 +37,16 @@ Reply Send(const wchar_t* verb, const std::wstring& path, const std::string& bod
     if (colon == std::wstring::npos) return reply;
     CInternetHandle internet(InternetOpenW(L"kvtest", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
     if (!internet) return reply;
-    CInternetHandle connection(InternetConnectW(internet.get(), host.substr(0, colon).c_str(),
-                                                INTERNET_PORT(_wtoi(host.c_str() + colon + 1)), nullptr, nullptr,
-                                                INTERNET_SERVICE_HTTP, 0, 0));
+    const INTERNET_PORT port = INTERNET_PORT(_wtoi(host.c_str() + colon + 1));
+    CInternetHandle connection(InternetConnectW(internet.get(), host.substr(0, colon).c_str(), port, nullptr,
+                                                nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return reply;
     CInternetHandle request(HttpOpenRequestW(connection.get(), verb, path.c_str(), nullptr, nullptr, nullptr,
                                              INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
     if (!request) return reply;
     const wchar_t headers[] = L"Content-Type: application/json\r\n";
-    if (!HttpSendRequestW(request.get(), headers, DWORD(-1), const_cast<char*>(body.data()), DWORD(body.size())))
+    if (!HttpSendRequestW(request.get(), headers, DWORD(-1), const_cast<char*>(body.data()),
+                          DWORD(body.size())))
         return reply;
     reply.status = StatusOf(request.get());
     reply.body = ReadAll(request.get());
@@ -76,7 +77,8 @@ void ClearCatalog() {
     HANDLE find = FindFirstFileW((CatalogFolder() + L"*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((CatalogFolder() + found.cFileName).c_str());
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileW((CatalogFolder() + found.cFileName).c_str());
     } while (FindNextFileW(find, &found));
     FindClose(find);
 }

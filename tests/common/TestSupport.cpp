@@ -16,8 +16,8 @@ std::wstring ModuleFolder() {
 std::wstring ProgramPath() { return ModuleFolder() + L"KVGameDownloader.exe"; }
 
 std::string ReadFileBytes(const std::wstring& path) {
-    CHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, 0, nullptr));
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    CHandle file(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.valid()) return std::string();
     std::string out;
     char buf[65536];

@@ -120,7 +120,9 @@ TEST(HttpClientErrors, MessagesAndArgumentChecks) {
 
 class HttpClientServiceTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(gameservice::Host().empty()) << "no local game service in this session"; }
+    void SetUp() override {
+        ASSERT_FALSE(gameservice::Host().empty()) << "no local game service in this session";
+    }
 
     // Posts name/value pairs in this order; returns PostForm's result.
     int Post(const std::wstring& path, const std::vector<std::pair<std::wstring, std::wstring>>& params) {
