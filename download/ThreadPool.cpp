@@ -89,6 +89,21 @@ void CThreadPool::Stop() {
     queue_.clear();
 }
 
+bool CThreadPool::ResetForTest() {
+    Stop();
+    CWebRequest::Instance().Resume();  // a paused transfer is held at the gate
+    if (!WaitForWorkers(60000)) return false;
+    CLock lock(lock_);
+    workers_.clear();
+    queue_.clear();
+    dispatching_.store(0);
+    stopped_.store(0);
+    halted_.store(0);
+    ResetEvent(workEvent_.get());
+    ResetEvent(quitEvent_.get());
+    return true;
+}
+
 void CThreadPool::Append(const SegmentInfo& segment) {
     CLock lock(lock_);
     queue_.push_back(segment);

@@ -59,6 +59,13 @@ public:
     size_t QueueSize();
     std::vector<SegmentInfo> QueueCopy();
 
+    // Tests only: ends every worker (held transfers are let go to end) and
+    // leaves the pool as constructed, so that the next Start creates fresh
+    // workers even after a finished download stopped the pool. False when a
+    // worker did not end within a minute; the pool is then left stopped.
+    // The program never calls it.
+    bool ResetForTest();
+
 private:
     CThreadPool();
     static unsigned __stdcall WorkerMain(void*);

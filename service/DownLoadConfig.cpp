@@ -104,6 +104,21 @@ CDownLoadConfig::CDownLoadConfig(const IDriveSource& drives) : drives_(drives) {
 
 CDownLoadConfig::~CDownLoadConfig() = default;
 
+void CDownLoadConfig::ResetForTest() {
+    ScopedLock hold(*this);
+    isLimit.store(0);
+    speed.store(-1);
+    isOpen.store(1);
+    tasks_.clear();
+    folder_.clear();
+    gameName_.clear();
+    version_.clear();
+    setupName_.clear();
+    overallStatus_.store(kOverallNothingStarted);
+    totalSize_ = 0;
+    resume_.clear();
+}
+
 namespace {
 constexpr int32_t kLeastSpeedLimit = 1;     // KB/s
 constexpr int32_t kMostSpeedLimit = 1024;
@@ -388,11 +403,6 @@ TaskMap CDownLoadConfig::TaskSnapshot() const {
 ResumeMap CDownLoadConfig::ResumeSnapshot() const {
     ScopedLock hold(*this);
     return resume_;
-}
-
-void CDownLoadConfig::ClearTasks() {
-    ScopedLock hold(*this);
-    tasks_.clear();
 }
 
 void CDownLoadConfig::RegisterWorkers(const std::vector<uint32_t>& threadIds) {

@@ -137,8 +137,6 @@ public:
     // Copies of the maps, taken under the lock.
     TaskMap TaskSnapshot() const;
     ResumeMap ResumeSnapshot() const;
-    // Drops every record, for tests that reuse the process-wide record.
-    void ClearTasks();
 
     // Resume positions inside interrupted segments.
     void RegisterWorkers(const std::vector<uint32_t>& threadIds);
@@ -168,6 +166,12 @@ public:
     uint64_t TotalSize() const { return totalSize_; }
     void SetTotalSize(uint64_t size) { totalSize_ = size; }
     void AddTotalSize(uint64_t size) { totalSize_ += size; }
+
+    // Tests only: every field back to what a record constructed without a
+    // stored setting holds, so that the tests sharing the process-wide record
+    // start alike whatever ran before. Written beside the fields so that a new
+    // field is reset too. The program never calls it.
+    void ResetForTest();
 
 private:
     void LoadFileInfo(const std::string& downloadingPath, int32_t downloadingSel);

@@ -33,6 +33,12 @@ public:
     const std::wstring& pmId() const { return pmId_; }
     const std::wstring& adwordId() const { return adwordId_; }
 
+    // Tests only: the quit not chosen, as at start, so that a test that
+    // confirmed a quit leaves none to the next. The identifiers are fixed at
+    // construction and the main window is owned by whoever set it. The
+    // program never calls it.
+    void ResetForTest() { exitRequested.store(0); }
+
 private:
     CStatReporter();
     CStatReporter(const CStatReporter&) = delete;

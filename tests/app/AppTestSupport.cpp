@@ -1,104 +1,23 @@
 #include "AppTestSupport.h"
 
 #include <shellapi.h>
-#include <wininet.h>
 
 #include <string>
 #include <vector>
 
+#include "common/GameServiceClient.h"
 #include "common/TestSupport.h"
 #include "service/RegistryStore.h"
-#include "ui/PaintManagerUI.h"
 
 namespace apptest {
-
-namespace {
-
-class InetHandle {
-public:
-    explicit InetHandle(HINTERNET h) : h_(h) {}
-    ~InetHandle() { if (h_) InternetCloseHandle(h_); }
-    InetHandle(const InetHandle&) = delete;
-    InetHandle& operator=(const InetHandle&) = delete;
-    HINTERNET get() const { return h_; }
-private:
-    HINTERNET h_;
-};
-
-}  // namespace
-
-bool ServiceRequest(const wchar_t* verb, const std::wstring& path, const std::string& body, std::string* reply) {
-    const std::wstring host = testsupport::GetEnv(L"KVGAME_SERVICE_HOST");
-    const size_t colon = host.find(L':');
-    if (host.empty() || colon == std::wstring::npos) return false;
-    InetHandle net(InternetOpenW(L"kvtest", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-    InetHandle conn(InternetConnectW(net.get(), host.substr(0, colon).c_str(),
-                                     INTERNET_PORT(std::stoi(host.substr(colon + 1))), nullptr, nullptr,
-                                     INTERNET_SERVICE_HTTP, 0, 0));
-    InetHandle req(HttpOpenRequestW(conn.get(), verb, path.c_str(), nullptr, nullptr, nullptr,
-                                    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
-    if (!req.get()) return false;
-    const wchar_t* headers = L"Content-Type: application/json\r\n";
-    if (!HttpSendRequestW(req.get(), headers, DWORD(-1), const_cast<char*>(body.data()), DWORD(body.size())))
-        return false;
-    std::string out;
-    char buffer[8192];
-    DWORD read = 0;
-    while (InternetReadFile(req.get(), buffer, sizeof(buffer), &read) && read > 0) out.append(buffer, read);
-    if (reply) *reply = out;
-    return true;
-}
-
-bool SetFaults(const std::string& jsonObject) { return ServiceRequest(L"POST", L"/_control/faults", jsonObject); }
-bool ResetService() { return ServiceRequest(L"POST", L"/_control/reset", ""); }
-
-int CountRequests(const std::string& prefix) {
-    std::string log;
-    if (!ServiceRequest(L"GET", L"/_control/requests", "", &log)) return -1;
-    int count = 0;
-    const std::string key = "\"path\": \"" + prefix;
-    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) ++count;
-    return count;
-}
-
-std::wstring CatalogFolder() { return L"C:\\kvtest\\catalog\\"; }
-
-void ClearCatalog() {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((CatalogFolder() + L"*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((CatalogFolder() + found.cFileName).c_str());
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-}
 
 bool WriteCatalogFile(const std::wstring& name, size_t size, char fill) {
     std::string bytes(size, fill);
     for (size_t i = 0; i < size; i += 4096) bytes[i] = char(i / 4096);  // not one repeated block
-    return testsupport::WriteFileBytes(CatalogFolder() + name, bytes);
+    return gameservice::PutCatalogFile(name, bytes);
 }
 
 void ClearProgramState() { RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKeyPath); }
-
-bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            if (!SkinUI::CPaintManagerUI::TranslateMessage(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        if (cond()) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
-
-void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
 
 void MakeFolders(const std::wstring& path) {
     for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
@@ -123,25 +42,18 @@ void RemoveTree(const std::wstring& path) {
 
 namespace apptest {
 
-MessageBoxCloser::MessageBoxCloser() {
-    InitializeCriticalSection(&lock_);
-    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
-}
+MessageBoxCloser::MessageBoxCloser()
+    : stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      thread_(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr)) {}
 
 MessageBoxCloser::~MessageBoxCloser() {
-    SetEvent(stop_);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    CloseHandle(stop_);
-    DeleteCriticalSection(&lock_);
+    SetEvent(stop_.get());
+    WaitForSingleObject(thread_.get(), INFINITE);
 }
 
 std::vector<std::wstring> MessageBoxCloser::Messages() {
-    EnterCriticalSection(&lock_);
-    std::vector<std::wstring> copy = messages_;
-    LeaveCriticalSection(&lock_);
-    return copy;
+    CLock hold(lock_);
+    return messages_;
 }
 
 DWORD WINAPI MessageBoxCloser::ThreadMain(void* self) {
@@ -151,7 +63,7 @@ DWORD WINAPI MessageBoxCloser::ThreadMain(void* self) {
 
 void MessageBoxCloser::Loop() {
     HWND seen = nullptr;
-    while (WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(stop_.get(), 20) == WAIT_TIMEOUT) {
         HWND box = FindWindowW(L"CSkinMsgBox", nullptr);
         if (!box || box == seen || !IsWindowVisible(box)) continue;
         DWORD pid = 0;
@@ -159,9 +71,8 @@ void MessageBoxCloser::Loop() {
         if (pid != GetCurrentProcessId()) continue;
         // The message is fixed at construction; reading it here races nothing.
         if (CKVMsgBox* object = CKVMsgBox::FromWindow(box)) {
-            EnterCriticalSection(&lock_);
+            CLock hold(lock_);
             messages_.push_back(object->Message());
-            LeaveCriticalSection(&lock_);
         }
         seen = box;
         PostMessageW(box, WM_CLOSE, 0, 0);

@@ -1,34 +1,24 @@
 #pragma once
-// Helpers of the main window tests: the local game service's control API,
-// its catalogue folder, the program's registry key and a message pump.
+// Helpers of the main window tests: catalogue files, the program's registry
+// key and folders, message boxes, clicks and quitting like a player. The
+// local game service is steered through common/GameServiceClient.h, the
+// message pump is the framework's (ui/SkinPump.h).
 #include <windows.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/ScopedHandles.h"
+
 namespace apptest {
 
-// One request to the session's game service; false when no reply came.
-bool ServiceRequest(const wchar_t* verb, const std::wstring& path, const std::string& body,
-                    std::string* reply = nullptr);
-bool SetFaults(const std::string& jsonObject);
-bool ResetService();
-// Count of logged requests whose path starts with `prefix`.
-int CountRequests(const std::string& prefix);
-
-// C:\kvtest\catalog\ : every file in it is an installer file.
-std::wstring CatalogFolder();
-void ClearCatalog();
+// Writes a catalogue file of `size` bytes of `fill`, each 4 KiB block marked
+// with its number so that no two blocks are alike.
 bool WriteCatalogFile(const std::wstring& name, size_t size, char fill);
 
 // Removes every value the program keeps under its registry key.
 void ClearProgramState();
-
-// Pumps this thread's messages the way the program's loop does, until cond
-// holds or timeoutMs passes. A quit message is dropped.
-bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs);
-void PumpFor(DWORD ms);
 
 // Creates a folder and everything above it.
 void MakeFolders(const std::wstring& path);
@@ -52,10 +42,10 @@ public:
 private:
     static DWORD WINAPI ThreadMain(void* self);
     void Loop();
-    CRITICAL_SECTION lock_;
+    CCriticalSection lock_;
     std::vector<std::wstring> messages_;
-    HANDLE stop_;
-    HANDLE thread_;
+    CHandle stop_;
+    CHandle thread_;
 };
 
 }  // namespace apptest

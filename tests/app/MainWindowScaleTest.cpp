@@ -15,14 +15,17 @@
 #include "app/ExitProcedure.h"
 #include "base/AppMessages.h"
 #include "service/DownLoadConfig.h"
+#include "common/GameServiceClient.h"
+#include "common/ScopedTestReset.h"
 #include "ui/ControlUI.h"
 #include "ui/DpiScale.h"
 #include "ui/GdiHandles.h"
 #include "ui/LabelUI.h"
 #include "ui/SkinPackage.h"
+#include "ui/SkinPump.h"
 #include "ui/WindowDpi.h"
 
-using apptest::PumpUntil;
+using uitest::PumpUntil;
 
 namespace {
 
@@ -78,15 +81,10 @@ protected:
     }
 
     void SetUp() override {
-        apptest::ResetService();
-        apptest::ClearCatalog();
+        gameservice::Reset();
+        gameservice::ClearCatalog();
         apptest::ClearProgramState();
         SetExitRequested(false);
-        CDownLoadConfig& config = CDownLoadConfig::Instance();
-        CDownLoadConfig::ScopedLock hold(config);
-        config.ClearTasks();
-        config.SetTotalSize(0);
-        config.SetOverallStatus(kOverallNothingStarted);
     }
 
     void TearDown() override {
@@ -95,7 +93,7 @@ protected:
             PumpUntil([] { return true; }, 0);
             dialog_.reset();
         }
-        apptest::ResetService();
+        gameservice::Reset();
     }
 
     HWND Open() {
@@ -109,6 +107,8 @@ protected:
 
     SkinUI::CControlUI* Control(const wchar_t* name) { return dialog_->GetPaintManager().FindControl(name); }
 
+    // The task record is one per process; each test starts with it empty.
+    testsupport::ScopedTestReset<CDownLoadConfig> record_{CDownLoadConfig::Instance()};
     std::unique_ptr<CDownLoadDlg> dialog_;
 };
 

@@ -1,7 +1,7 @@
 // The real main window in this process, against the session's local game
 // service: its start-up states, the custom messages, the commands and the
-// engine it steers. The engine is one per process, so the tests that let a
-// download finish come last.
+// engine it steers. The engine and the task record are one per process; each
+// test starts them afresh (a finished download stops the workers for good).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +26,8 @@
 #include "base/TextConv.h"
 #include "app/TrayIcon.h"
 #include "service/StatReporter.h"
+#include "common/GameServiceClient.h"
+#include "common/ScopedTestReset.h"
 #include "common/TestSupport.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
@@ -41,9 +43,10 @@
 #include "ui/ControlUI.h"
 #include "ui/ProgressUI.h"
 #include "ui/RenderEngine.h"
+#include "ui/SkinPump.h"
 #include "ui/WebBrowserUI.h"
 
-using apptest::PumpUntil;
+using uitest::PumpUntil;
 
 namespace {
 
@@ -61,11 +64,10 @@ protected:
         // An event an earlier test left queued would reach the service
         // during this one and be counted as this test's.
         ClearStatQueue();
-        apptest::ResetService();
-        apptest::ClearCatalog();
+        gameservice::Reset();
+        gameservice::ClearCatalog();
         apptest::ClearProgramState();
         SetExitRequested(false);
-        ForgetTasks();
         boxes_ = std::make_unique<apptest::MessageBoxCloser>();
     }
 
@@ -76,21 +78,9 @@ protected:
             PumpUntil([] { return true; }, 0);
             dialog_.reset();
         }
-        apptest::ResetService();
+        gameservice::Reset();
         DeleteFileW(LogFilePath().c_str());
         boxes_.reset();
-    }
-
-    // The task record is one per process; every test starts from the registry.
-    static void ForgetTasks() {
-        CDownLoadConfig& config = CDownLoadConfig::Instance();
-        CDownLoadConfig::ScopedLock hold(config);
-        config.ClearTasks();
-        config.SetTotalSize(0);
-        config.SetOverallStatus(kOverallNothingStarted);
-        config.SetGameName("");
-        config.SetVersion("");
-        config.SetSetupName("");
     }
 
     HWND Open(std::function<DWORD()> tick = nullptr) {
@@ -115,6 +105,9 @@ protected:
     // Handles everything queued so far.
     static void Drain() { PumpUntil([] { return true; }, 0); }
 
+    // Declared first, reset last: the workers end before the record they use is emptied.
+    testsupport::ScopedTestReset<CDownLoadConfig> record_{CDownLoadConfig::Instance()};
+    testsupport::ScopedTestReset<CThreadPool> workers_{CThreadPool::Instance()};
     std::unique_ptr<CDownLoadDlg> dialog_;
     // A message box runs modally on this thread: this closes it and keeps its text.
     std::unique_ptr<apptest::MessageBoxCloser> boxes_;
@@ -182,7 +175,7 @@ TEST_F(MainWindowTest, StartsWithTheGameAndTheFolderReadyToStart) {
 TEST_F(MainWindowTest, MessagesThatMustChangeNothingWhileNotStarted) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
     ASSERT_TRUE(Open());
-    const int filesBefore = apptest::CountRequests("/files/");
+    const int filesBefore = gameservice::CountRequests("/files/");
 
     wchar_t* text = new wchar_t[8]{L'x', 0};
     PostMessageW(hwnd(), WM_PROGRESS, 5000, reinterpret_cast<LPARAM>(text));  // paused: not shown
@@ -199,7 +192,7 @@ TEST_F(MainWindowTest, MessagesThatMustChangeNothingWhileNotStarted) {
     EXPECT_EQ(L"startDownload.png", ButtonImage());
     EXPECT_TRUE(IsWindow(hwnd()));
     EXPECT_TRUE(IsWindowVisible(hwnd()));
-    EXPECT_EQ(filesBefore, apptest::CountRequests("/files/"));
+    EXPECT_EQ(filesBefore, gameservice::CountRequests("/files/"));
 }
 
 TEST_F(MainWindowTest, HidingAndComingBack) {
@@ -349,7 +342,7 @@ TEST_F(MainWindowTest, FolderChoiceRefusesNamesTheCodePageCannotHoldAndNetworkPa
 
 TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"big.bin", 6 * 1048576, 'z'));
-    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 150000}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 150000}"));
     ASSERT_TRUE(Open());
 
     dialog_->OnDownloadButton();
@@ -362,7 +355,7 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     EXPECT_EQ(kStartingText, Text(L"lbSpeedTime"));
     EXPECT_EQ(dialog_->CurrentTask().path, CSegmentTable::Instance().CurrentTask());
     EXPECT_EQ(kOverallInProgress, CDownLoadConfig::Instance().GetOverallStatus());
-    ASSERT_TRUE(PumpUntil([] { return apptest::CountRequests("/files/") > 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([] { return gameservice::CountRequests("/files/") > 0; }, 20000));
     // The progress job's line replaces the starting text once bytes arrive.
     ASSERT_TRUE(PumpUntil([&] { return Text(L"lbSpeedTime") != kStartingText; }, 20000));
 
@@ -383,12 +376,12 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
 
     // The service goes away: the poll holds the download, and lets it go on
     // once the service answers again.
-    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": true}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));
     StartReachabilityPoll();
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kPaused; }, 30000));
     EXPECT_EQ(L"keepOnDownload.png", ButtonImage());
     EXPECT_FALSE(dialog_->Connected());
-    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": false}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": false}"));
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kDownloading; }, 60000));
     EXPECT_EQ(L"stopDownload.png", ButtonImage());
     EXPECT_TRUE(dialog_->Connected());
@@ -397,9 +390,7 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
 
 TEST_F(MainWindowTest, EveryStartIsCountedAndTheFirstOnceMore) {
     auto actions = [] {
-        std::string stats;
-        apptest::ServiceRequest(L"GET", L"/_control/stats", "", &stats);
-        return stats;
+        return gameservice::Get(L"/_control/stats").body;
     };
     ASSERT_TRUE(Open());
     ASSERT_TRUE(PumpUntil([&] { return actions().find("\"tool_startup\"") != std::string::npos; }, 20000));
@@ -413,7 +404,7 @@ TEST_F(MainWindowTest, EveryStartIsCountedAndTheFirstOnceMore) {
     DestroyWindow(hwnd());
     Drain();
     dialog_.reset();
-    apptest::ResetService();
+    gameservice::Reset();
     ASSERT_TRUE(Open());
     ASSERT_TRUE(PumpUntil([&] { return actions().find("\"tool_startup\"") != std::string::npos; }, 20000));
     EXPECT_EQ(std::string::npos, actions().find("\"tool_firstrun\""));
@@ -439,7 +430,7 @@ TEST_F(MainWindowTest, TrayRightClickOpensAFreshMenuEachTime) {
 TEST_F(MainWindowTest, AStartWhileTheServiceIsAwayTellsThePlayer) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
     ASSERT_TRUE(Open());
-    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": true}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));
     dialog_->OnDownloadButton();
     ASSERT_EQ(1u, boxes_->Messages().size());
     EXPECT_EQ(L"\u8bf7\u68c0\u67e5\u7f51\u7edc\u8fde\u63a5\u662f\u5426\u901a\u7545", boxes_->Messages()[0]);
@@ -453,7 +444,7 @@ TEST_F(MainWindowTest, AStartWhileTheServiceIsAwayTellsThePlayer) {
 // service answers; the answer alone starts nothing.
 TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 3 * 1048576, 'g'));
-    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": true}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));
     ASSERT_TRUE(Open());
     EXPECT_FALSE(dialog_->Connected());
     EXPECT_TRUE(CTickScheduler::Instance().HasJob(kJobReachability));
@@ -461,7 +452,7 @@ TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack
     EXPECT_TRUE(CDownLoadConfig::Instance().TaskSnapshot().empty());
     EXPECT_FALSE(Control(L"actBrowser")->IsVisible()) << "the default picture shows";
 
-    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": false}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": false}"));
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Connected(); }, 30000));
     EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
     EXPECT_EQ(L"3.00M", Text(L"lbGameSize"));
@@ -478,12 +469,12 @@ TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack
 // so the next answer of the service asks for the addresses again.
 TEST_F(MainWindowTest, ARecordWithoutTasksAsksForTheAddressesAgainThoughTheStartUpCheckAnswered) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 3 * 1048576, 'g'));
-    ASSERT_TRUE(apptest::SetFaults("{\"wrong_sign\": true}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"wrong_sign\": true}"));
     ASSERT_TRUE(Open());
     EXPECT_TRUE(dialog_->Connected());
     EXPECT_TRUE(CDownLoadConfig::Instance().TaskSnapshot().empty());
 
-    ASSERT_TRUE(apptest::SetFaults("{\"wrong_sign\": false}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"wrong_sign\": false}"));
     PostMessageW(hwnd(), WM_NETWORK_STATE, 0, 1);
     EXPECT_TRUE(PumpUntil([] { return CDownLoadConfig::Instance().TaskSnapshot().size() == 1u; }, 30000));
     EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
@@ -560,9 +551,10 @@ TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {
     const std::wstring chosen = downloads + L"\\kv complete";
     apptest::MakeFolders(chosen);
     for (const wchar_t* name : {L"a.bin", L"b.bin"})
-        ASSERT_TRUE(CopyFileW((apptest::CatalogFolder() + name).c_str(), (chosen + L"\\" + name).c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((gameservice::CatalogFolder() + name).c_str(), (chosen + L"\\" + name).c_str(),
+                              FALSE));
     ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));
-    const int filesBefore = apptest::CountRequests("/files/");
+    const int filesBefore = gameservice::CountRequests("/files/");
     SetAutorun(true);
 
     dialog_->OnDownloadButton();
@@ -573,8 +565,7 @@ TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {
                            L"KVGAME_QX", RRF_RT_ANY, nullptr, nullptr, nullptr))
         << "the autorun value stayed";
     auto finishes = [] {
-        std::string stats;
-        apptest::ServiceRequest(L"GET", L"/_control/stats", "", &stats);
+        const std::string stats = gameservice::Get(L"/_control/stats").body;
         int n = 0;
         for (size_t at = stats.find("game_download_finish"); at != std::string::npos;
              at = stats.find("game_download_finish", at + 1))
@@ -582,13 +573,13 @@ TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {
         return n;
     };
     EXPECT_TRUE(PumpUntil([&] { return finishes() > 0; }, 20000)) << "no game_download_finish";
-    apptest::PumpFor(1500);  // the statistics job runs every 500 ms
+    uitest::PumpFor(1500);  // the statistics job runs every 500 ms
     EXPECT_EQ(1, finishes());
     EXPECT_EQ(kOverallAllVerified, config.GetOverallStatus());
     EXPECT_EQ(L"startDownload.png", ButtonImage());
     EXPECT_TRUE(Shown(L"layPath"));
     EXPECT_FALSE(Shown(L"layProgress"));
-    EXPECT_EQ(filesBefore, apptest::CountRequests("/files/"));
+    EXPECT_EQ(filesBefore, gameservice::CountRequests("/files/"));
     EXPECT_TRUE(boxes_->Messages().empty());
     config.SetFolder(before);
     apptest::RemoveTree(chosen);
@@ -602,14 +593,14 @@ TEST_F(MainWindowTest, PausesAndContinuesAtAnyMomentStillFinishEveryFile) {
     const std::vector<std::pair<std::wstring, size_t>> files = {
         {L"p1.bin", 5 * 1048576 + 3}, {L"p2.bin", 9 * 1048576 + 1}, {L"p3.bin", 300000}};
     for (const auto& [name, size] : files) ASSERT_TRUE(apptest::WriteCatalogFile(name, size, char('a' + size % 26)));
-    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 400000}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 400000}"));
     ASSERT_TRUE(Open());
     dialog_->OnDownloadButton();
     ASSERT_EQ(kDownloading, dialog_->Status());
 
     // Both segments of p1 with the workers, none queued: continuing must not
     // plan them again.
-    ASSERT_TRUE(PumpUntil([] { return apptest::CountRequests("/files/p1.bin") == 2; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return gameservice::CountRequests("/files/p1.bin") == 2; }, 30000));
     ASSERT_EQ(0u, CThreadPool::Instance().QueueSize());
     dialog_->OnDownloadButton();
     ASSERT_EQ(kPaused, dialog_->Status());
@@ -623,7 +614,7 @@ TEST_F(MainWindowTest, PausesAndContinuesAtAnyMomentStillFinishEveryFile) {
         return (seed >> 8) % below;
     };
     for (int press = 0; press < 40 && dialog_->Status() != kFinished; ++press) {
-        apptest::PumpFor(100 + next(900));
+        uitest::PumpFor(100 + next(900));
         if (dialog_->Status() != kFinished) dialog_->OnDownloadButton();
     }
     if (dialog_->Status() == kPaused) dialog_->OnDownloadButton();
@@ -635,14 +626,14 @@ TEST_F(MainWindowTest, PausesAndContinuesAtAnyMomentStillFinishEveryFile) {
                           << CSegmentTable::Instance().Progress(current);
     const std::wstring folder = CDownLoadConfig::Instance().Folder();
     for (const auto& [name, size] : files) {
-        EXPECT_EQ(testsupport::ReadFileBytes(apptest::CatalogFolder() + name),
+        EXPECT_EQ(testsupport::ReadFileBytes(gameservice::CatalogFolder() + name),
                   testsupport::ReadFileBytes(folder + name))
             << std::string(name.begin(), name.end());
     }
     EXPECT_EQ(kOverallAllVerified, CDownLoadConfig::Instance().GetOverallStatus());
     // Six segments; a pause never costs a request, so a handful more means
     // segments went round twice.
-    EXPECT_LE(apptest::CountRequests("/files/p"), 12);
+    EXPECT_LE(gameservice::CountRequests("/files/p"), 12);
 }
 
 // Checks report one file at a time. The download is finished when the last
@@ -667,8 +658,7 @@ TEST_F(MainWindowTest, TheDownloadFinishesOnceWhenTheLastFileIsVerified) {
     Drain();
     EXPECT_EQ(kFinished, dialog_->Status());
     auto finishes = [] {
-        std::string stats;
-        apptest::ServiceRequest(L"GET", L"/_control/stats", "", &stats);
+        const std::string stats = gameservice::Get(L"/_control/stats").body;
         int n = 0;
         for (size_t at = stats.find("game_download_finish"); at != std::string::npos;
              at = stats.find("game_download_finish", at + 1))
@@ -676,15 +666,16 @@ TEST_F(MainWindowTest, TheDownloadFinishesOnceWhenTheLastFileIsVerified) {
         return n;
     };
     ASSERT_TRUE(PumpUntil([&] { return finishes() > 0; }, 20000));
-    apptest::PumpFor(1500);  // the statistics job runs every 500 ms
+    uitest::PumpFor(1500);  // the statistics job runs every 500 ms
     EXPECT_EQ(1, finishes());
 }
 
 // Writes the stored record of a previous run: every catalogue file with its
 // status, the files themselves already in the download folder.
 void StoreEarlierRun(const std::wstring& folder, const std::vector<std::pair<std::wstring, int>>& files) {
-    std::string catalog;
-    ASSERT_TRUE(apptest::ServiceRequest(L"GET", L"/_control/catalog", "", &catalog));
+    const gameservice::Reply reply = gameservice::Get(L"/_control/catalog");
+    ASSERT_TRUE(reply.answered());
+    const std::string& catalog = reply.body;
     std::string entries;
     for (const auto& [name, status] : files) {
         const std::string narrow(name.begin(), name.end());
@@ -701,7 +692,7 @@ void StoreEarlierRun(const std::wstring& folder, const std::vector<std::pair<std
         entries += "{\"md5\":\"" + member("md5") + "\",\"path\":\"" + escaped + "\",\"sel\":0,\"size\":\"" +
                    member("fileSize") + "\",\"status\":" + std::to_string(status) + ",\"updatetime\":\"" +
                    member("updatetime") + "\",\"url\":\"" + member("address") + "\"}";
-        ASSERT_TRUE(CopyFileW((apptest::CatalogFolder() + name).c_str(), (folder + name).c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((gameservice::CatalogFolder() + name).c_str(), (folder + name).c_str(), FALSE));
     }
     std::string escapedFolder;
     for (char c : std::string(folder.begin(), folder.end())) escapedFolder += c == '\\' ? "\\\\" : std::string(1, c);
@@ -714,7 +705,6 @@ void StoreEarlierRun(const std::wstring& folder, const std::vector<std::pair<std
     RegCloseKey(key);
 }
 
-// Last in this file: a verified download stops the process's worker pool.
 TEST_F(MainWindowTest, StartUpWithOnlyADigestCheckPendingShowsNearlyDoneThenFinishes) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"a.bin", 100000, 'a'));
     ASSERT_TRUE(apptest::WriteCatalogFile(L"b.bin", 24 * 1048576, 'b'));

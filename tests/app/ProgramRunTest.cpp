@@ -10,6 +10,7 @@
 
 #include "AppTestSupport.h"
 #include "base/Log.h"
+#include "common/GameServiceClient.h"
 #include "common/TestSupport.h"
 
 using testsupport::ChildProcess;
@@ -25,24 +26,22 @@ protected:
         // An instance of an earlier test may still be ending.
         ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, L"KVGAME_QX_DLG") == nullptr; }, 30000))
             << "another instance is running";
-        apptest::ResetService();
-        apptest::ClearCatalog();
+        gameservice::Reset();
+        gameservice::ClearCatalog();
         apptest::ClearProgramState();
         folder_ = apptest::DefaultDownloadFolder();
         apptest::RemoveTree(folder_);
         DeleteFileW(LogFilePath().c_str());
     }
     void TearDown() override {
-        apptest::ResetService();
-        apptest::ClearCatalog();
+        gameservice::Reset();
+        gameservice::ClearCatalog();
         apptest::RemoveTree(folder_);
         apptest::ClearProgramState();
     }
 
     std::string Stats() {
-        std::string stats;
-        apptest::ServiceRequest(L"GET", L"/_control/stats", "", &stats);
-        return stats;
+        return gameservice::Get(L"/_control/stats").body;
     }
 
     static bool FileSized(const std::wstring& path, size_t size) {
@@ -56,9 +55,9 @@ protected:
 
 TEST_F(ProgramRunTest, DownloadFromTheButtonToTheInstaller) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"data.bin", 5 * 1048576 + 123, 'd'));
-    ASSERT_TRUE(testsupport::WriteFileBytes(apptest::CatalogFolder() + L"setup.cmd",
+    ASSERT_TRUE(testsupport::WriteFileBytes(gameservice::CatalogFolder() + L"setup.cmd",
                                             "@echo installed> \"%~dp0installed.marker\"\r\n"));
-    ASSERT_TRUE(apptest::SetFaults("{\"reply_override\": {\"setupName\": \"setup.cmd\"}}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"reply_override\": {\"setupName\": \"setup.cmd\"}}"));
 
     ChildProcess app;
     ASSERT_TRUE(app.Start(testsupport::ProgramPath()));
@@ -67,7 +66,7 @@ TEST_F(ProgramRunTest, DownloadFromTheButtonToTheInstaller) {
     // Clicks before the first layout find no button; one is enough once the download runs.
     ASSERT_TRUE(WaitFor([&] {
         apptest::ClickAt(hwnd, kButtonX, kButtonY);
-        return WaitFor([] { return apptest::CountRequests("/files/") > 0; }, 500);
+        return WaitFor([] { return gameservice::CountRequests("/files/") > 0; }, 500);
     }, 20000));
 
     DWORD code = 1234;
@@ -102,7 +101,7 @@ TEST_F(ProgramRunTest, DownloadFromTheButtonToTheInstaller) {
 TEST_F(ProgramRunTest, ADownloadRunningAtExitGoesOnAtTheNextStart) {
     const size_t size = 20 * 1048576 + 5;
     ASSERT_TRUE(apptest::WriteCatalogFile(L"big.bin", size, 'b'));
-    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 100000}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 100000}"));
     {
         ChildProcess app;
         ASSERT_TRUE(app.Start(testsupport::ProgramPath()));
@@ -110,7 +109,7 @@ TEST_F(ProgramRunTest, ADownloadRunningAtExitGoesOnAtTheNextStart) {
         ASSERT_NE(nullptr, hwnd);
         ASSERT_TRUE(WaitFor([&] {
             apptest::ClickAt(hwnd, kButtonX, kButtonY);
-            return WaitFor([] { return apptest::CountRequests("/files/") > 0; }, 500);
+            return WaitFor([] { return gameservice::CountRequests("/files/") > 0; }, 500);
         }, 20000));
         ASSERT_LT(0, apptest::QuitLikeAPlayer(hwnd)) << "a confirmed quit left the window";
         DWORD code = 1234;
@@ -119,14 +118,14 @@ TEST_F(ProgramRunTest, ADownloadRunningAtExitGoesOnAtTheNextStart) {
     }
     EXPECT_TRUE(FileSized(folder_ + L"big.bin.temp", size)) << "the output file is kept for the next run";
 
-    apptest::ResetService();  // full speed, and an empty request log
+    gameservice::Reset();  // full speed, and an empty request log
     ChildProcess again;
     ASSERT_TRUE(again.Start(testsupport::ProgramPath()));
     HWND hwnd = apptest::WaitForMainWindow(30000);
     ASSERT_NE(nullptr, hwnd);
     // No click: the download goes on by itself and finishes.
     ASSERT_TRUE(WaitFor([&] { return FileSized(folder_ + L"big.bin", size); }, 120000));
-    EXPECT_GT(apptest::CountRequests("/files/"), 0) << testsupport::ReadFileBytes(LogFilePath());
+    EXPECT_GT(gameservice::CountRequests("/files/"), 0) << testsupport::ReadFileBytes(LogFilePath());
     ASSERT_TRUE(WaitFor([&] {
         return testsupport::ReadFileBytes(LogFilePath()).find("MD5 success") != std::string::npos;
     }, 60000));
@@ -141,19 +140,19 @@ TEST_F(ProgramRunTest, ADownloadRunningAtExitGoesOnAtTheNextStart) {
 TEST_F(ProgramRunTest, AFileFailingItsDigestIsFetchedAgainWithoutAsking) {
     const size_t size = 1048576 + 77;
     ASSERT_TRUE(apptest::WriteCatalogFile(L"data.bin", size, 'm'));
-    ASSERT_TRUE(apptest::SetFaults("{\"corrupt\": true}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"corrupt\": true}"));
     ChildProcess app;
     ASSERT_TRUE(app.Start(testsupport::ProgramPath()));
     HWND hwnd = apptest::WaitForMainWindow(30000);
     ASSERT_NE(nullptr, hwnd);
     ASSERT_TRUE(WaitFor([&] {
         apptest::ClickAt(hwnd, kButtonX, kButtonY);
-        return WaitFor([] { return apptest::CountRequests("/files/") > 0; }, 500);
+        return WaitFor([] { return gameservice::CountRequests("/files/") > 0; }, 500);
     }, 20000));
     ASSERT_TRUE(WaitFor([&] {
         return testsupport::ReadFileBytes(LogFilePath()).find("MD5 failed") != std::string::npos;
     }, 60000));
-    ASSERT_TRUE(apptest::SetFaults("{\"corrupt\": null}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"corrupt\": null}"));
     ASSERT_TRUE(WaitFor([&] {
         return testsupport::ReadFileBytes(LogFilePath()).find("MD5 success") != std::string::npos;
     }, 60000)) << testsupport::ReadFileBytes(LogFilePath());

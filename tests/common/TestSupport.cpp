@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/ScopedHandles.h"
+
 namespace testsupport {
 
 std::wstring ModuleFolder() {
@@ -14,23 +16,21 @@ std::wstring ModuleFolder() {
 std::wstring ProgramPath() { return ModuleFolder() + L"KVGameDownloader.exe"; }
 
 std::string ReadFileBytes(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::string();
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    CHandle file(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.valid()) return std::string();
     std::string out;
     char buf[65536];
     DWORD n = 0;
-    while (ReadFile(h, buf, sizeof(buf), &n, nullptr) && n > 0) out.append(buf, n);
-    CloseHandle(h);
+    while (ReadFile(file.get(), buf, sizeof(buf), &n, nullptr) && n > 0) out.append(buf, n);
     return out;
 }
 
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    CHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file.valid()) return false;
     DWORD n = 0;
-    BOOL ok = WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
-    CloseHandle(h);
+    BOOL ok = WriteFile(file.get(), bytes.data(), (DWORD)bytes.size(), &n, nullptr);
     return ok && n == bytes.size();
 }
 
@@ -43,10 +43,7 @@ std::wstring GetEnv(const wchar_t* name) {
 }
 
 ChildProcess::~ChildProcess() {
-    if (process_) {
-        if (Running()) TerminateProcess(process_, 99);
-        CloseHandle(process_);
-    }
+    if (Running()) TerminateProcess(process_.get(), 99);
 }
 
 bool ChildProcess::Start(const std::wstring& exe, const std::wstring& args) {
@@ -58,20 +55,20 @@ bool ChildProcess::Start(const std::wstring& exe, const std::wstring& args) {
     std::wstring dir = exe.substr(0, exe.find_last_of(L'\\') + 1);
     if (!CreateProcessW(exe.c_str(), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi))
         return false;
-    CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
+    CHandle(pi.hThread).Close();
+    process_ = CHandle(pi.hProcess);
     pid_ = pi.dwProcessId;
     return true;
 }
 
 bool ChildProcess::Wait(DWORD timeoutMs, DWORD* exitCode) {
-    if (!process_ || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
-    if (exitCode) GetExitCodeProcess(process_, exitCode);
+    if (!process_.valid() || WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) return false;
+    if (exitCode) GetExitCodeProcess(process_.get(), exitCode);
     return true;
 }
 
 bool ChildProcess::Running() const {
-    return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+    return process_.valid() && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
 }
 
 }  // namespace testsupport

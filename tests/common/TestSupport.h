@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/ScopedHandles.h"
+
 namespace testsupport {
 
 // Folder of the running test executable, with a trailing backslash. The
@@ -31,7 +33,7 @@ public:
     bool Running() const;
     DWORD pid() const { return pid_; }
 private:
-    HANDLE process_ = nullptr;
+    CHandle process_;
     DWORD pid_ = 0;
 };
 

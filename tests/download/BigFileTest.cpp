@@ -8,6 +8,7 @@
 #include "base/AppMessages.h"
 #include "base/ServiceHost.h"
 #include "base/TextConv.h"
+#include "common/GameServiceJson.h"
 #include "common/TestSupport.h"
 #include "download/EngineTestSupport.h"
 #include "download/SegmentPlanning.h"
@@ -87,7 +88,7 @@ uint64_t SizeOf(const std::wstring& path) {
 // The service's own digest of a catalogue file (another MD5 implementation
 // than the engine's).
 std::string ServiceDigest(const std::wstring& name) {
-    for (const Json::Value& entry : Control("catalog", "")) {
+    for (const Json::Value& entry : gameservice::Catalog()) {
         if (entry["fileName"].asString() == WideToUtf8(name)) return entry["md5"].asString();
     }
     return std::string();
@@ -102,7 +103,7 @@ struct FilesRemoved {
 };
 
 TEST(BigFile, FilePast4GiBDownloadsAndVerifiesByteExact) {
-    ASSERT_TRUE(ResetService()) << "the local game service does not answer";
+    ASSERT_TRUE(gameservice::Reset()) << "the local game service does not answer";
     StartUnlimitedWithTheLimiter();
     MessageRecorder recorder;
     const std::wstring name = L"big4g.bin";

@@ -1,18 +1,16 @@
 #include "download/EngineTestSupport.h"
 
-#include <wininet.h>
-
 #include <random>
 
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "base/ServiceHost.h"
 #include "base/TextConv.h"
+#include "common/GameServiceJson.h"
 #include "common/TestSupport.h"
 #include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
 #include "download/TickScheduler.h"
-#include "base/ScopedHandles.h"
 #include "service/DownLoadConfig.h"
 #include "service/Md5.h"
 
@@ -28,75 +26,14 @@ std::string RandomBytes(size_t size, uint32_t seed) {
 std::string Md5Of(const std::string& bytes) { return Md5Hex(bytes); }
 
 std::wstring PutCatalogFile(const std::wstring& name, const std::string& bytes) {
-    CreateDirectoryW(L"C:\\kvtest", nullptr);
-    CreateDirectoryW(L"C:\\kvtest\\catalog", nullptr);
-    testsupport::WriteFileBytes(L"C:\\kvtest\\catalog\\" + name, bytes);
-    return ServiceBaseUrl() + L"/files/" + name;
-}
-
-namespace {
-
-std::string Http(const wchar_t* verb, const std::wstring& path, const std::string& body) {
-    CInternetHandle internet(InternetOpenW(L"enginetest", INTERNET_OPEN_TYPE_DIRECT, nullptr,
-                                           nullptr, 0));
-    std::wstring host = ServiceHost();
-    INTERNET_PORT port = 80;
-    size_t colon = host.find(L':');
-    if (colon != std::wstring::npos) {
-        port = static_cast<INTERNET_PORT>(_wtoi(host.c_str() + colon + 1));
-        host.resize(colon);
-    }
-    CInternetHandle connection(InternetConnectW(internet.get(), host.c_str(), port, nullptr,
-                                                nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-    CInternetHandle request(HttpOpenRequestW(connection.get(), verb, path.c_str(), nullptr,
-                                             nullptr, nullptr,
-                                             INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD, 0));
-    if (!request) return "";
-    const wchar_t* type = L"Content-Type: application/json\r\n";
-    if (!HttpSendRequestW(request.get(), type, DWORD(-1), const_cast<char*>(body.data()),
-                          DWORD(body.size()))) {
-        return "";
-    }
-    std::string reply;
-    char chunk[65536];
-    DWORD got = 0;
-    while (InternetReadFile(request.get(), chunk, sizeof(chunk), &got) && got > 0) {
-        reply.append(chunk, got);
-    }
-    return reply;
-}
-
-Json::Value Parse(const std::string& text) {
-    Json::Value root;
-    Json::Reader reader;
-    if (!reader.parse(text, root)) return Json::Value();
-    return root;
-}
-
-}  // namespace
-
-Json::Value Control(const std::string& what, const std::string& body) {
-    return Parse(Http(L"POST", L"/_control/" + AnsiToWide(what), body));
-}
-
-bool SetFaults(const std::string& json) { return Control("faults", json).isObject(); }
-
-bool ResetService() { return Control("reset", "{}").isObject(); }
-
-Json::Value RequestsFor(const std::wstring& fileName) {
-    return Parse(Http(L"GET", L"/_control/requests?path=/files/" + fileName, ""));
-}
-
-std::string HeaderOf(const Json::Value& request, const std::string& name) {
-    for (const Json::Value& h : request["headers"]) {
-        if (_stricmp(h[0].asString().c_str(), name.c_str()) == 0) return h[1].asString();
-    }
-    return "";
+    gameservice::PutCatalogFile(name, bytes);
+    return gameservice::FileUrl(name);
 }
 
 std::vector<std::string> RangesFor(const std::wstring& fileName) {
     std::vector<std::string> ranges;
-    for (const Json::Value& r : RequestsFor(fileName)) ranges.push_back(HeaderOf(r, "Range"));
+    for (const Json::Value& r : gameservice::Requests(L"/files/" + fileName))
+        ranges.push_back(gameservice::Header(r, "Range"));
     return ranges;
 }
 

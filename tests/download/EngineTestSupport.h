@@ -1,13 +1,12 @@
 #pragma once
-// Helpers of the engine tests: the local game service's catalogue and fault
-// switches, task records, and a hidden window that records engine messages.
+// Helpers of the engine tests: catalogue files, the request log's ranges,
+// task records, and a hidden window that records engine messages. The local
+// game service itself is steered through common/GameServiceClient.h.
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <json/json.h>
 
 namespace enginetest {
 
@@ -18,15 +17,9 @@ std::string Md5Of(const std::string& bytes);
 // Puts a file into the service's catalogue; returns its download address.
 std::wstring PutCatalogFile(const std::wstring& name, const std::string& bytes);
 
-// POST /_control/<what> with a JSON body; the parsed reply (null on failure).
-Json::Value Control(const std::string& what, const std::string& body);
-bool SetFaults(const std::string& json);
-bool ResetService();
-// GET /_control/requests?path=<path>: every request the service recorded.
-Json::Value RequestsFor(const std::wstring& fileName);
-// The "Range" header values of those requests, in order.
+// The "Range" header values of the service's logged requests for a
+// catalogue file, in order.
 std::vector<std::string> RangesFor(const std::wstring& fileName);
-std::string HeaderOf(const Json::Value& request, const std::string& name);
 
 // A fresh folder under C:\kvtest\engine\ (emptied first), with trailing '\'.
 std::wstring TestFolder(const std::wstring& name);

@@ -6,6 +6,7 @@
 #include "base/AppMessages.h"
 #include "base/Log.h"
 #include "base/TextConv.h"
+#include "common/GameServiceJson.h"
 #include "common/TestSupport.h"
 #include "download/EngineJobs.h"
 #include "download/EngineTestSupport.h"
@@ -197,29 +198,29 @@ TEST(EngineChild, DISABLED_ExitWhileWaitingForTheDigest) {
 }
 
 TEST(EngineExit, WorkersWaitingForTheDigestEndByThemselves) {
-    ASSERT_TRUE(ResetService());
+    ASSERT_TRUE(gameservice::Reset());
     const std::wstring name = L"pastreach.bin";
     SetEnvironmentVariableW(L"KV_ENGINE_URL",
                             PutCatalogFile(name, RandomBytes(size_t(kPastReachSize), 23)).c_str());
     SetEnvironmentVariableW(L"KV_ENGINE_PATH", (TestFolder(L"pastreach") + name).c_str());
-    ASSERT_TRUE(SetFaults(R"({"hold_range_at": 0})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"hold_range_at": 0})"));
     DeleteFileW(LogFilePath().c_str());
     EXPECT_TRUE(RunChild(L"DISABLED_ExitWhileWaitingForTheDigest"));
     EXPECT_EQ(LogText().find("TerminateThread"), std::string::npos) << LogText();
-    ResetService();
+    gameservice::Reset();
     SetEnvironmentVariableW(L"KV_ENGINE_PATH", nullptr);
 }
 
 class EngineRestart : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ResetService());
+        ASSERT_TRUE(gameservice::Reset());
         bytes = RandomBytes(kSize, kSeed);
         SetEnvironmentVariableW(L"KV_ENGINE_URL", PutCatalogFile(name, bytes).c_str());
         for (const wchar_t* doc : {L"fileInfo", L"downloading", L"tasking"}) DeleteRegValue(doc);
     }
     void TearDown() override {
-        ResetService();
+        gameservice::Reset();
         SetEnvironmentVariableW(L"KV_ENGINE_PATH", nullptr);
     }
     std::wstring PrepareFolder(const wchar_t* folder) {
@@ -235,7 +236,7 @@ protected:
 
 TEST_F(EngineRestart, ExitWhileHeldThenNewProcessFinishesTheFile) {
     PrepareFolder(L"restart");
-    ASSERT_TRUE(SetFaults(R"({"slow_bps": 500000})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"slow_bps": 500000})"));
     ASSERT_TRUE(RunChild(L"DISABLED_ExitWhileHeld"));
 
     const Json::Value downloading = ReadDocument(L"downloading");
@@ -267,7 +268,7 @@ TEST_F(EngineRestart, ExitWhileHeldThenNewProcessFinishesTheFile) {
         }
     }
 
-    ResetService();
+    gameservice::Reset();
     SetEnvironmentVariableW(L"KV_ENGINE_STARTS", starts.c_str());
     ASSERT_TRUE(RunChild(L"DISABLED_ResumeAfterRestart"));
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes) << "resumed file differs";
@@ -280,7 +281,7 @@ TEST_F(EngineRestart, ExitWhileHeldThenNewProcessFinishesTheFile) {
 TEST_F(EngineRestart, ExitWhileReadingSavesWhatArrivedAndWorkersEndByThemselves) {
     PrepareFolder(L"reading");
     DeleteFileW(LogFilePath().c_str());
-    ASSERT_TRUE(SetFaults(R"({"slow_bps": 100000})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"slow_bps": 100000})"));
     ASSERT_TRUE(RunChild(L"DISABLED_ExitWhileReading"));
     EXPECT_EQ(LogText().find("TerminateThread"), std::string::npos) << LogText();
 
@@ -304,7 +305,7 @@ TEST_F(EngineRestart, ExitWhileReadingSavesWhatArrivedAndWorkersEndByThemselves)
         }
     }
 
-    ResetService();
+    gameservice::Reset();
     SetEnvironmentVariableW(L"KV_ENGINE_STARTS", starts.c_str());
     SetEnvironmentVariableW(L"KV_ENGINE_SEL", L"0");
     ASSERT_TRUE(RunChild(L"DISABLED_ResumeAfterRestart"));

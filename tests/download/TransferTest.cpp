@@ -6,6 +6,7 @@
 
 #include "base/AppMessages.h"
 #include "base/TextConv.h"
+#include "common/GameServiceJson.h"
 #include "common/TestSupport.h"
 #include "download/EngineTestSupport.h"
 #include "download/SaveFile.h"
@@ -28,11 +29,11 @@ constexpr DWORD kLongWait = 120000;
 class EngineTransfer : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ResetService()) << "the local game service does not answer";
+        ASSERT_TRUE(gameservice::Reset()) << "the local game service does not answer";
         StartUnlimitedWithTheLimiter();
     }
     void TearDown() override {
-        ResetService();
+        gameservice::Reset();
         CDownLoadConfig::Instance().isLimit.store(0);
         CTickScheduler::Instance().RemoveJob(kJobReachability);
     }
@@ -79,10 +80,10 @@ protected:
     // Every request failing at its status, waits until all the task's
     // segments are back in the queue, then pauses.
     void FailUntilQueued(size_t segments) {
-        EXPECT_TRUE(SetFaults(R"({"file_status": 500})"));
+        EXPECT_TRUE(gameservice::SetFaults(R"({"file_status": 500})"));
         EXPECT_TRUE(testsupport::WaitFor([&] { return QueuedOfTask() == segments; }, kLongWait));
         CThreadPool::Instance().Pause();
-        EXPECT_TRUE(SetFaults(R"({"file_status": null})"));
+        EXPECT_TRUE(gameservice::SetFaults(R"({"file_status": null})"));
     }
 
     // Looks at the ".temp" file as a restart would: the engine closes it, it
@@ -104,7 +105,7 @@ TEST_F(EngineTransfer, MultiSegmentFileArrivesByteExact) {
     // The second folder has characters outside the ANSI code page (936).
     for (const wchar_t* folder : {L"plain", L"\u0915\u0916\u0E01 folder"}) {
         SCOPED_TRACE(WideToUtf8(folder));
-        ResetService();
+        gameservice::Reset();
         TaskRecord& task = Prepare(folder, std::wstring(L"multi") + (folder[0] == L'p' ? L"1" : L"2") + L".bin",
                                    10000000, 7);
         ASSERT_TRUE(PlanSegments(task));
@@ -128,14 +129,14 @@ TEST_F(EngineTransfer, RequestCarriesTheExactHeaders) {
     TaskRecord& task = Prepare(L"headers", L"headers.bin", 5000, 8);
     ASSERT_TRUE(PlanSegments(task));
     EXPECT_EQ(RunToVerify(), 1);
-    Json::Value requests = RequestsFor(fileName);
+    Json::Value requests = gameservice::Requests(L"/files/" + fileName);
     ASSERT_EQ(requests.size(), 1u);
     const Json::Value& r = requests[0];
     EXPECT_EQ(r["method"].asString(), "GET");
     EXPECT_EQ(r["version"].asString(), "HTTP/1.1");
-    EXPECT_EQ(HeaderOf(r, "User-Agent"), "Microsoft Internet Explorer");
-    EXPECT_EQ(HeaderOf(r, "Range"), "bytes=0-5000");
-    EXPECT_EQ(HeaderOf(r, "Referer"), "");
+    EXPECT_EQ(gameservice::Header(r, "User-Agent"), "Microsoft Internet Explorer");
+    EXPECT_EQ(gameservice::Header(r, "Range"), "bytes=0-5000");
+    EXPECT_EQ(gameservice::Header(r, "Referer"), "");
     std::vector<std::string> ours;
     for (const Json::Value& h : r["headers"]) {
         const std::string name = h[0].asString();
@@ -161,7 +162,7 @@ TEST_F(EngineTransfer, WrongDigestDeletesFileAndResetsTask) {
     int n = 0;
     for (const DigestCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetService();
+        gameservice::Reset();
         TaskRecord& task = Prepare(L"digest", L"digest" + std::to_wstring(++n) + L".bin", 6000000, 9);
         std::string served = bytes;
         if (c.upperDigest) {
@@ -169,7 +170,7 @@ TEST_F(EngineTransfer, WrongDigestDeletesFileAndResetsTask) {
         } else {
             served[5000000] = static_cast<char>(served[5000000] ^ 0xFF);
         }
-        ASSERT_TRUE(SetFaults(c.faults));
+        ASSERT_TRUE(gameservice::SetFaults(c.faults));
         ASSERT_TRUE(PlanSegments(task));
         EXPECT_EQ(RunToVerify(), 0);
 
@@ -186,7 +187,7 @@ TEST_F(EngineTransfer, WrongDigestDeletesFileAndResetsTask) {
 
 TEST_F(EngineTransfer, ServerAnswering200ToRangesWritesNothing) {
     TaskRecord& task = Prepare(L"norange", L"norange.bin", 10000000, 10);
-    ASSERT_TRUE(SetFaults(R"({"no_range": true})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"no_range": true})"));
     ASSERT_TRUE(PlanSegments(task));
     CThreadPool::Instance().Start();
     // Twelve failed requests in a row start the reachability poll.
@@ -204,13 +205,13 @@ TEST_F(EngineTransfer, ServerAnswering200ToRangesWritesNothing) {
         queued.insert(s.index);
     }
     EXPECT_EQ(queued, (std::set<int32_t>{0, 1, 2}));
-    EXPECT_GE(RequestsFor(fileName).size(), 12u);
+    EXPECT_GE(gameservice::Requests(L"/files/" + fileName).size(), 12u);
     const std::string temp = ReadTemp();
     EXPECT_EQ(temp.size(), 10000000u);
     EXPECT_EQ(temp.find_first_not_of('\0'), std::string::npos) << "a 200 answer wrote bytes";
     // Every request failed, and every twelfth started the poll afresh.
     EXPECT_EQ(CWebRequest::Instance().FailureCount(),
-              RequestsFor(fileName).size() % CWebRequest::kFailuresBeforePoll);
+              gameservice::Requests(L"/files/" + fileName).size() % CWebRequest::kFailuresBeforePoll);
 
     // The poll reports to the main window at the next tick.
     CTickScheduler::Instance().RunTick();
@@ -220,17 +221,18 @@ TEST_F(EngineTransfer, ServerAnswering200ToRangesWritesNothing) {
     EXPECT_EQ(state.lParam, 1) << "the address request still answers";
     EXPECT_FALSE(CTickScheduler::Instance().HasJob(kJobReachability)) << "removed once answered";
 
-    ASSERT_TRUE(SetFaults(R"({"no_range": false})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"no_range": false})"));
     EXPECT_EQ(RunToVerify(), 1);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
 }
 
 TEST_F(EngineTransfer, ConnectionCutMidSegmentRefetchesFromUnchangedStart) {
     TaskRecord& task = Prepare(L"cut", L"cut.bin", 6000000, 11);
-    ASSERT_TRUE(SetFaults(R"({"cut_after": 1000000})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"cut_after": 1000000})"));
     ASSERT_TRUE(PlanSegments(task));
     CThreadPool::Instance().Start();
-    EXPECT_TRUE(testsupport::WaitFor([&] { return RequestsFor(fileName).size() >= 6; }, kLongWait));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return gameservice::Requests(L"/files/" + fileName).size() >= 6; },
+                                     kLongWait));
     FailUntilQueued(2);
 
     // What arrived before the cut (up to 1,000,000 bytes; a reset may lose
@@ -248,7 +250,7 @@ TEST_F(EngineTransfer, ConnectionCutMidSegmentRefetchesFromUnchangedStart) {
     EXPECT_GT(arrived, 0u);
     EXPECT_EQ(task.sel.load(), 0);
 
-    ASSERT_TRUE(SetFaults(R"({"cut_after": null})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"cut_after": null})"));
     EXPECT_EQ(RunToVerify(), 1);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
     const std::vector<std::string> ranges = RangesFor(fileName);
@@ -260,14 +262,14 @@ TEST_F(EngineTransfer, ConnectionCutMidSegmentRefetchesFromUnchangedStart) {
 
 TEST_F(EngineTransfer, PauseHoldsTheTransferAndResumeContinuesTheSameRequest) {
     TaskRecord& task = Prepare(L"pause", L"pause.bin", 3000000, 12);
-    ASSERT_TRUE(SetFaults(R"({"slow_bps": 1000000})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"slow_bps": 1000000})"));
     ASSERT_TRUE(StartAndWaitForMoreThan(task, 0));
     CThreadPool::Instance().Pause();
     Sleep(1500);  // held well beyond the 100 ms wait step
     EXPECT_EQ(QueuedOfTask(), 0u) << "the held segment stays with its worker";
     EXPECT_EQ(CSegmentTable::Instance().Progress(path), 0u);
 
-    ASSERT_TRUE(SetFaults(R"({"slow_bps": 0})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"slow_bps": 0})"));
     EXPECT_EQ(RunToVerify(), 1);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
     EXPECT_EQ(RangesFor(fileName), (std::vector<std::string>{"bytes=0-3000000"}))
@@ -318,7 +320,7 @@ TEST_F(EngineTransfer, ALimitSwitchedOnHoldsTheTransferAlreadyReading) {
     // One segment, one long request begun without a limit: once the limit is
     // on, it must go on at the limit, not at the link's speed to its end.
     TaskRecord& task = Prepare(L"limitlater", L"limitlater.bin", 3000000, 16);
-    ASSERT_TRUE(SetFaults(R"({"slow_bps": 300000})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"slow_bps": 300000})"));
     ASSERT_TRUE(StartAndWaitForMoreThan(task, 100000));
     const int32_t kbps = 16;
     CDownLoadConfig::Instance().speed.store(kbps);
@@ -335,7 +337,7 @@ TEST_F(EngineTransfer, ALimitSwitchedOnHoldsTheTransferAlreadyReading) {
     EXPECT_LE(got, most) << "in " << elapsed << " ms";
 
     CDownLoadConfig::Instance().isLimit.store(0);
-    ASSERT_TRUE(SetFaults(R"({"slow_bps": 0})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"slow_bps": 0})"));
     EXPECT_EQ(RunToVerify(), 1);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
     EXPECT_EQ(RangesFor(fileName), (std::vector<std::string>{"bytes=0-3000000"}))
@@ -373,7 +375,7 @@ TEST_F(EngineTransfer, ASecondCopyOfASegmentOfAFinishedFileIsFetchedOnceAndDropp
 TEST_F(EngineTransfer, SegmentsFarPastTheDigestWaitUntilItComesNearer) {
     const uint64_t reach = CVerifyQueue::kReach;
     TaskRecord& task = Prepare(L"reach", L"reach.bin", uint32_t(reach + 2 * kSegmentSize + 1000), 16);
-    ASSERT_TRUE(SetFaults(R"({"hold_range_at": 0})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"hold_range_at": 0})"));
     ASSERT_TRUE(PlanSegments(task));
     CThreadPool::Instance().Start();
     auto starts = [&] {
@@ -392,8 +394,8 @@ TEST_F(EngineTransfer, SegmentsFarPastTheDigestWaitUntilItComesNearer) {
     Sleep(1000);  // a segment past the reach would be asked for at once
     EXPECT_LT(*starts().rbegin(), reach) << "fetched far past the digest";
 
-    ASSERT_TRUE(SetFaults(R"({"hold_range_at": null})"));
-    ASSERT_TRUE(Control("release", "{}").isObject());
+    ASSERT_TRUE(gameservice::SetFaults(R"({"hold_range_at": null})"));
+    ASSERT_TRUE(gameservice::Release());
     EXPECT_EQ(RunToVerify(), 1);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
     EXPECT_EQ(*starts().rbegin(), reach + 2 * kSegmentSize);
@@ -415,8 +417,8 @@ TEST_F(EngineTransfer, ProbeSizeReadsContentLength) {
     };
     for (const ProbeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetService();
-        ASSERT_TRUE(SetFaults(c.faults));
+        gameservice::Reset();
+        ASSERT_TRUE(gameservice::SetFaults(c.faults));
         EXPECT_EQ(CWebRequest::Instance().ProbeSize(url), c.known ? 123457u : 0u);
     }
     EXPECT_EQ(CWebRequest::Instance().ProbeSize(url + L".missing"), 0u);
@@ -425,12 +427,12 @@ TEST_F(EngineTransfer, ProbeSizeReadsContentLength) {
 TEST_F(EngineTransfer, PlanningProbesAnUnknownSize) {
     TaskRecord& task = Prepare(L"probe", L"probeplan.bin", 5000000, 15);
     task.size = 0;
-    ASSERT_TRUE(SetFaults(R"({"no_content_length": true})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"no_content_length": true})"));
     const size_t queued = CThreadPool::Instance().QueueSize();
     EXPECT_FALSE(PlanSegments(task));
     EXPECT_EQ(CThreadPool::Instance().QueueSize(), queued) << "nothing queued";
 
-    ASSERT_TRUE(SetFaults(R"({"no_content_length": false})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"no_content_length": false})"));
     ASSERT_TRUE(PlanSegments(task));
     EXPECT_EQ(task.size, 5000000u);
     EXPECT_EQ(RunToVerify(), 1);
@@ -472,18 +474,18 @@ TEST_F(EngineTransfer, PartialAnswerAtTheWrongOffsetIsAFailedAttempt) {
 // download goes on by itself once the server serves again.
 TEST_F(EngineTransfer, ARefusingFileServerIsAskedLessAndLessOften) {
     TaskRecord& task = Prepare(L"refused", L"refused.bin", 3000000, 17);
-    ASSERT_TRUE(SetFaults(R"({"refuse_files": true})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"refuse_files": true})"));
     ASSERT_TRUE(PlanSegments(task));
     CThreadPool::Instance().Start();
     Sleep(8000);
-    const size_t asked = RequestsFor(fileName).size();
+    const size_t asked = gameservice::Requests(L"/files/" + fileName).size();
     RecordProperty("requests_in_8s", int(asked));
     // Twelve workers, each at 0.5, 1, 2 and 4 s (give or take a quarter):
     // about fifty. Without the back-off it would be thousands.
     EXPECT_GE(asked, 12u);
     EXPECT_LE(asked, 100u) << "requests to a refusing server in 8 s";
 
-    ASSERT_TRUE(SetFaults(R"({"refuse_files": null})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"refuse_files": null})"));
     EXPECT_EQ(RunToVerify(), 1);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
 }

@@ -15,6 +15,7 @@
 #include "PlayerInput.h"
 #include "ProgramFixture.h"
 #include "base/TextConv.h"
+#include "common/GameServiceClient.h"
 #include "service/DriveSource.h"
 #include "service/JsonText.h"
 #include "service/RegistryStore.h"
@@ -57,7 +58,7 @@ protected:
 TEST_F(DownloadControlTest, PauseAndContinueOnTheButton) {
     ASSERT_TRUE(WriteCatalogBytes(L"a.bin", 2 * kSegment + 5, 7));  // three ranges
     ASSERT_TRUE(WriteCatalogBytes(L"b.bin", kSegment + kMiB, 8));   // two ranges
-    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 1000000}"));   // a range takes seconds
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 1000000}"));   // a range takes seconds
 
     ChildProcess app;
     HWND hwnd = Start(app);
@@ -101,14 +102,14 @@ TEST_F(DownloadControlTest, QuitFromTheTrayMidDownloadThenTheNextStartResumes) {
     ASSERT_TRUE(WriteCatalogBytes(L"big.bin", bigSize, 9));
     ASSERT_TRUE(WriteCatalogBytes(L"small.bin", kMiB + 1, 10));
     const std::wstring big = folder_ + L"big.bin";
-    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 1000000}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 1000000}"));
     {
         ChildProcess app;
         HWND hwnd = Start(app);
         ASSERT_NE(nullptr, hwnd);
         ASSERT_TRUE(StartDownloadByButton(hwnd));
         ASSERT_TRUE(WaitFor([] { return FileRequests().size() >= 12; }, 10000)) << RequestSummary();
-        ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 200000}"));  // the thirteenth range crawls
+        ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 200000}"));  // the thirteenth range crawls
         // The first twelve ranges are in once the record's count says so.
         ASSERT_TRUE(WaitFor([] {
             Json::Value downloading;
@@ -145,12 +146,12 @@ TEST_F(DownloadControlTest, QuitFromTheTrayMidDownloadThenTheNextStartResumes) {
     EXPECT_EQ(0u, (begin - 12 * kSegment) % 4);
     EXPECT_FALSE(FileExists(big));
     ASSERT_EQ(bigSize, FileSize(big + L".temp"));
-    const std::string source = testsupport::ReadFileBytes(apptest::CatalogFolder() + L"big.bin");
+    const std::string source = testsupport::ReadFileBytes(gameservice::CatalogFolder() + L"big.bin");
     EXPECT_TRUE(source.compare(0, begin, testsupport::ReadFileBytes(big + L".temp"), 0, begin) == 0)
         << "the kept part of the output file differs from the source";
 
     // The next start goes on by itself, from where the first stopped.
-    apptest::ResetService();  // full speed, and an empty request log
+    gameservice::Reset();  // full speed, and an empty request log
     ChildProcess again;
     HWND hwnd = Start(again);
     ASSERT_NE(nullptr, hwnd);
@@ -189,7 +190,7 @@ TEST_F(DownloadControlTest, QuitWhileReadingEndsPromptlyAndKeepsWhatArrived) {
     const size_t size = 2 * kSegment + 3 * kMiB;  // three ranges, all in transfer
     ASSERT_TRUE(WriteCatalogBytes(L"reading.bin", size, 12));
     const std::wstring path = folder_ + L"reading.bin";
-    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 200000}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 200000}"));
     {
         ChildProcess app;
         HWND hwnd = Start(app);
@@ -224,7 +225,7 @@ TEST_F(DownloadControlTest, QuitWhileReadingEndsPromptlyAndKeepsWhatArrived) {
     Json::Value tasking;
     ASSERT_TRUE(ReadProgramDocument(L"tasking", tasking));
     ASSERT_TRUE(tasking.isArray() && tasking.size() == 3) << WriteCompactJson(tasking);
-    const std::string source = testsupport::ReadFileBytes(apptest::CatalogFolder() + L"reading.bin");
+    const std::string source = testsupport::ReadFileBytes(gameservice::CatalogFolder() + L"reading.bin");
     const std::string temp = testsupport::ReadFileBytes(path + L".temp");
     ASSERT_EQ(size, temp.size());
     std::vector<uint64_t> begins(3, 0);
@@ -238,7 +239,7 @@ TEST_F(DownloadControlTest, QuitWhileReadingEndsPromptlyAndKeepsWhatArrived) {
             << "range " << index << " kept bytes that differ";
     }
 
-    apptest::ResetService();
+    gameservice::Reset();
     ChildProcess again;
     HWND hwnd = Start(again);
     ASSERT_NE(nullptr, hwnd);
@@ -257,7 +258,7 @@ TEST_F(DownloadControlTest, QuitWhileReadingEndsPromptlyAndKeepsWhatArrived) {
 // watches on and the download goes on once the service answers.
 TEST_F(DownloadControlTest, APollContinueThatFailsItsCheckShowsNothingAndWatchesOn) {
     ASSERT_TRUE(WriteCatalogBytes(L"flaky.bin", kSegment + kMiB, 13));
-    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 300000}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 300000}"));
     ChildProcess app;
     HWND hwnd = Start(app);
     ASSERT_NE(nullptr, hwnd);
@@ -266,13 +267,13 @@ TEST_F(DownloadControlTest, APollContinueThatFailsItsCheckShowsNothingAndWatches
     ClickControl(hwnd, L"downLoad.xml", L"btnDownLoad");  // held, as a lost network holds it
     ASSERT_TRUE(WaitFor([&] { return DownloadButtonImage(hwnd) == L"keepOnDownload.png"; }, 10000));
 
-    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": true, \"slow_bps\": 0}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true, \"slow_bps\": 0}"));
     PostMessageW(hwnd, WM_NETWORK_STATE, 0, 1);  // what the poll posts when the service answered
     const DWORD pid = WindowProcess(hwnd);
     EXPECT_EQ(nullptr, WaitForVisibleWindow(L"\u63d0\u793a", pid, 4000))  // 提示
         << "a message box waits for the player";
 
-    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": null}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": null}"));
     EXPECT_TRUE(WaitFor([&] { return Verified(folder_ + L"flaky.bin"); }, 120000))
         << "the download stayed parked\n" << RequestSummary() << testsupport::ReadFileBytes(LogFilePath());
     EXPECT_TRUE(SameAsCatalog(L"flaky.bin"));
@@ -292,7 +293,7 @@ TEST_F(DownloadControlTest, AFolderWithAccentedLettersIsResumedAfterARestartAndF
     const size_t size = 13 * kSegment + kMiB;  // the thirteenth range waits for the first twelve
     ASSERT_TRUE(WriteCatalogBytes(L"game.bin", size, 12));
     ASSERT_TRUE(WriteRegString(AnsiToWide(WriteCompactJson(StoredFolderDocument(folder))), L"fileInfo"));
-    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 1000000}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 1000000}"));
     {
         ChildProcess app;
         HWND hwnd = Start(app);
@@ -311,13 +312,13 @@ TEST_F(DownloadControlTest, AFolderWithAccentedLettersIsResumedAfterARestartAndF
     EXPECT_EQ(Ansi(file), downloading["path"].asString());
     ASSERT_EQ(size, FileSize(file + L".temp")) << "the partial file is not in the folder";
 
-    apptest::ResetService();
+    gameservice::Reset();
     ChildProcess again;
     HWND hwnd = Start(again);
     ASSERT_NE(nullptr, hwnd);
     EXPECT_TRUE(WaitFor([&] { return Verified(file); }, 120000))
         << RequestSummary() << testsupport::ReadFileBytes(LogFilePath());
-    EXPECT_TRUE(testsupport::ReadFileBytes(apptest::CatalogFolder() + L"game.bin") ==
+    EXPECT_TRUE(testsupport::ReadFileBytes(gameservice::CatalogFolder() + L"game.bin") ==
                 testsupport::ReadFileBytes(file)) << "not byte-exact";
     EXPECT_FALSE(FileExists(file + L".temp"));
     for (const FileRequest& r : RequestsFor("game.bin")) EXPECT_GE(r.first, kSegment) << RequestSummary();

@@ -13,6 +13,7 @@
 #include "E2eSupport.h"
 #include "PlayerInput.h"
 #include "ProgramFixture.h"
+#include "common/GameServiceJson.h"
 #include "service/JsonText.h"
 #include "service/Md5.h"
 #include "base/TextConv.h"
@@ -27,11 +28,8 @@ constexpr size_t kMiB = 1048576;
 
 // The catalogue as the service lists it, by file name.
 std::map<std::string, Json::Value> CatalogEntries() {
-    std::string reply;
-    Json::Value root;
     std::map<std::string, Json::Value> entries;
-    if (apptest::ServiceRequest(L"GET", L"/_control/catalog", "", &reply) && ParseJson(reply, root))
-        for (const Json::Value& entry : root) entries[entry["fileName"].asString()] = entry;
+    for (const Json::Value& entry : gameservice::Catalog()) entries[entry["fileName"].asString()] = entry;
     return entries;
 }
 
@@ -63,7 +61,7 @@ TEST_F(DownloadRoadTest, FromTheButtonToTheLaunchedInstaller) {
 
     for (const std::wstring& name : names) {
         SCOPED_TRACE(Ansi(name));
-        const std::string expected = testsupport::ReadFileBytes(apptest::CatalogFolder() + name);
+        const std::string expected = testsupport::ReadFileBytes(gameservice::CatalogFolder() + name);
         ASSERT_FALSE(expected.empty());
         EXPECT_TRUE(expected == testsupport::ReadFileBytes(folder_ + name)) << "not byte-exact";
         EXPECT_FALSE(FileExists(folder_ + name + L".temp"));
@@ -137,9 +135,9 @@ TEST_F(DownloadRoadTest, AFileFailingItsDigestIsReportedAndFetchedAgainOnTheWayT
     const size_t flipped = 3 * kMiB + 5;  // inside data.bin: the setup program is smaller
     ASSERT_TRUE(WriteCatalogBytes(L"data.bin", size, 12));
     ASSERT_TRUE(CopyIntoCatalog(testsupport::ModuleFolder() + L"KVGameSampleSetup.exe", L"setup.exe"));
-    ASSERT_LT(FileSize(apptest::CatalogFolder() + L"setup.exe"), flipped);
-    ASSERT_TRUE(apptest::SetFaults("{\"corrupt\": [" + std::to_string(flipped) + "]}"));
-    const std::string good = testsupport::ReadFileBytes(apptest::CatalogFolder() + L"data.bin");
+    ASSERT_LT(FileSize(gameservice::CatalogFolder() + L"setup.exe"), flipped);
+    ASSERT_TRUE(gameservice::SetFaults("{\"corrupt\": [" + std::to_string(flipped) + "]}"));
+    const std::string good = testsupport::ReadFileBytes(gameservice::CatalogFolder() + L"data.bin");
     std::string bad = good;
     bad[flipped] = char(bad[flipped] ^ 0xFF);
     const std::wstring path = folder_ + L"data.bin";
@@ -152,7 +150,7 @@ TEST_F(DownloadRoadTest, AFileFailingItsDigestIsReportedAndFetchedAgainOnTheWayT
     ASSERT_TRUE(StartDownloadByButton(hwnd));
     ASSERT_TRUE(WaitFor([&] { return FindLine(LogLines(), Ansi(failure)) >= 0; }, 60000))
         << testsupport::ReadFileBytes(LogFilePath());
-    ASSERT_TRUE(apptest::SetFaults("{\"corrupt\": null}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"corrupt\": null}"));
 
     // Fetched again without asking, then on to the installer as usual.
     DWORD code = 1234;
@@ -190,7 +188,7 @@ TEST_F(DownloadRoadTest, AFileFailingItsDigestIsReportedAndFetchedAgainOnTheWayT
 TEST_F(DownloadRoadTest, StartWhileTheServiceIsAwayThenItComesUp) {
     ASSERT_TRUE(WriteCatalogBytes(L"game.bin", 5 * kMiB + 11, 4));
     ASSERT_TRUE(WriteCatalogBytes(L"more.bin", kMiB / 2, 5));
-    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": true}"));  // the forms answer 500
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));  // the forms answer 500
 
     ChildProcess app;
     HWND hwnd = Start(app);
@@ -207,7 +205,7 @@ TEST_F(DownloadRoadTest, StartWhileTheServiceIsAwayThenItComesUp) {
     EXPECT_TRUE(FileRequests().empty());
 
     // The service comes back: the poll learns it and stops.
-    ASSERT_TRUE(apptest::SetFaults("{\"refuse\": null}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": null}"));
     int seen = AddressRequestCount();
     EXPECT_TRUE(WaitFor([&] {
         Sleep(3000);  // longer than the poll's period
@@ -249,10 +247,10 @@ TEST_F(DownloadRoadTest, ASecondStartBringsTheRunningDownloadForward) {
     ASSERT_TRUE(WriteCatalogBytes(L"game.bin", 2 * kMiB + 3, 6));
     for (const OutOfSight& way : kOutOfSight) {
         SCOPED_TRACE(way.name);
-        apptest::ResetService();
+        gameservice::Reset();
         apptest::ClearProgramState();
         apptest::RemoveTree(folder_);
-        ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 300000}"));  // some seconds of transfer
+        ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 300000}"));  // some seconds of transfer
 
         ChildProcess first;
         HWND hwnd = Start(first);

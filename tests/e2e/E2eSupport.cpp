@@ -6,6 +6,7 @@
 #include "base/Autorun.h"
 #include "base/Log.h"
 #include "base/TextConv.h"
+#include "common/GameServiceJson.h"
 #include "common/TestSupport.h"
 #include "service/JsonText.h"
 #include "service/RegistryStore.h"
@@ -13,13 +14,6 @@
 namespace e2e {
 
 namespace {
-
-Json::Value ServiceJson(const std::wstring& path) {
-    std::string reply;
-    Json::Value root;
-    if (!apptest::ServiceRequest(L"GET", path, "", &reply) || !ParseJson(reply, root)) return Json::Value();
-    return root;
-}
 
 std::string UrlDecoded(const std::string& text) {
     std::string out;
@@ -35,7 +29,7 @@ std::string UrlDecoded(const std::string& text) {
 }
 
 int CountPath(const std::string& path) {
-    const Json::Value log = ServiceJson(L"/_control/requests");
+    const Json::Value log = gameservice::Requests();
     int count = 0;
     for (const Json::Value& entry : log)
         if (entry.isObject() && entry["path"].asString().rfind(path, 0) == 0) ++count;
@@ -47,7 +41,7 @@ int CountPath(const std::string& path) {
 std::vector<FileRequest> FileRequests() {
     std::vector<FileRequest> requests;
     const std::string prefix = "/files/";
-    for (const Json::Value& entry : ServiceJson(L"/_control/requests")) {
+    for (const Json::Value& entry : gameservice::Requests()) {
         if (!entry.isObject()) continue;
         const std::string path = entry["path"].asString();
         if (path.rfind(prefix, 0) != 0) continue;
@@ -78,7 +72,7 @@ std::string StatEvent::Field(const std::string& name) const {
 
 std::vector<StatEvent> StatEvents() {
     std::vector<StatEvent> events;
-    for (const Json::Value& entry : ServiceJson(L"/_control/stats")) {
+    for (const Json::Value& entry : gameservice::Stats()) {
         StatEvent event;
         for (const Json::Value& field : entry["fields"])
             if (field.size() == 2) event.fields.emplace_back(field[0].asString(), field[1].asString());
@@ -104,11 +98,11 @@ std::string PatternBytes(size_t size, uint32_t seed) {
 }
 
 bool WriteCatalogBytes(const std::wstring& name, size_t size, uint32_t seed) {
-    return testsupport::WriteFileBytes(apptest::CatalogFolder() + name, PatternBytes(size, seed));
+    return testsupport::WriteFileBytes(gameservice::CatalogFolder() + name, PatternBytes(size, seed));
 }
 
 bool CopyIntoCatalog(const std::wstring& from, const std::wstring& name) {
-    return CopyFileW(from.c_str(), (apptest::CatalogFolder() + name).c_str(), FALSE) != FALSE;
+    return CopyFileW(from.c_str(), (gameservice::CatalogFolder() + name).c_str(), FALSE) != FALSE;
 }
 
 bool ReadProgramDocument(const wchar_t* name, Json::Value& document) {

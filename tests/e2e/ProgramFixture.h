@@ -15,6 +15,7 @@
 #include "app/AppTestSupport.h"
 #include "base/Autorun.h"
 #include "base/Log.h"
+#include "common/GameServiceClient.h"
 #include "common/TestSupport.h"
 
 namespace e2e {
@@ -27,8 +28,8 @@ protected:
         // An instance of an earlier test may still be ending.
         ASSERT_TRUE(testsupport::WaitFor([] { return FindWindowW(nullptr, kMainWindowTitle) == nullptr; }, 60000))
             << "another instance is running";
-        apptest::ResetService();
-        apptest::ClearCatalog();
+        gameservice::Reset();
+        gameservice::ClearCatalog();
         apptest::ClearProgramState();
         SetAutorun(false);
         folder_ = apptest::DefaultDownloadFolder();
@@ -37,8 +38,8 @@ protected:
     }
 
     void TearDown() override {
-        apptest::ResetService();
-        apptest::ClearCatalog();
+        gameservice::Reset();
+        gameservice::ClearCatalog();
         // A program still running after a failure ends with its ChildProcess.
         testsupport::WaitFor([] { return FindWindowW(nullptr, kMainWindowTitle) == nullptr; }, 20000);
         apptest::RemoveTree(folder_);
@@ -63,7 +64,7 @@ protected:
     static bool Verified(const std::wstring& path) { return FindLine(LogLines(), Ansi(path) + " MD5 success") >= 0; }
 
     bool SameAsCatalog(const std::wstring& name) const {
-        const std::string expected = testsupport::ReadFileBytes(apptest::CatalogFolder() + name);
+        const std::string expected = testsupport::ReadFileBytes(gameservice::CatalogFolder() + name);
         return !expected.empty() && expected == testsupport::ReadFileBytes(folder_ + name);
     }
 

@@ -14,6 +14,7 @@
 #include "E2eSupport.h"
 #include "PlayerInput.h"
 #include "ProgramFixture.h"
+#include "common/GameServiceJson.h"
 
 using testsupport::ChildProcess;
 using testsupport::WaitFor;
@@ -30,11 +31,7 @@ int EnvInt(const wchar_t* name, int fallback) {
 }
 
 uint64_t BytesServed() {
-    std::string reply;
-    Json::Value root;
-    if (!apptest::ServiceRequest(L"GET", L"/_control/sent", "", &reply)) return 0;
-    Json::Reader().parse(reply, root);
-    return root["bytes"].asUInt64();
+    return gameservice::GetJson(L"/_control/sent")["bytes"].asUInt64();
 }
 
 void Kill(ChildProcess& app) {
@@ -76,7 +73,7 @@ TEST_F(StressTest, DISABLED_QuitKillOrPauseAtRandomThenFinish) {
     std::printf("stress: seed %u, %d rounds\n", seed, rounds);
     const std::wstring path = folder_ + L"stress.bin";
     ASSERT_TRUE(WriteCatalogBytes(L"stress.bin", kSize, 31));
-    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 250000}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 250000}"));
 
     int quits = 0, kills = 0, pauses = 0, hung = 0, corrupt = 0, downloads = 0;
     HWND hwnd = Launch(true);
@@ -126,7 +123,7 @@ TEST_F(StressTest, DISABLED_QuitKillOrPauseAtRandomThenFinish) {
     }
     // The last download goes to its end at full speed; a quit between two
     // clicks may have left it paused: the button continues it.
-    ASSERT_TRUE(apptest::SetFaults("{\"slow_bps\": 0}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 0}"));
     if (!WaitFor([&] { return Verified(path); }, 20000) &&
         DownloadButtonImage(hwnd) == L"keepOnDownload.png") {
         ClickControl(hwnd, L"downLoad.xml", L"btnDownLoad");

@@ -8,6 +8,7 @@
 #include <json/json.h>
 
 #include "base/TextConv.h"
+#include "common/GameServiceJson.h"
 #include "common/TestSupport.h"
 #include "service/AddressReply.h"
 #include "service/AddressService.h"
@@ -33,26 +34,19 @@ std::vector<Report> TakeReports() {
     return reports;
 }
 
-Json::Value ServiceJson(const std::wstring& path) {
-    std::string body;
-    Json::Value root;
-    if (storetest::ServiceRequest(L"GET", path, "", &body) != 200 || !ParseJson(body, root)) return Json::Value();
-    return root;
-}
-
 // The real local game service over WinINet; every test starts with the
 // service's switches reset, no program key and an empty statistics queue.
 class AddressServiceTest : public storetest::ProgramKeyTest {
 protected:
     void SetUp() override {
         ProgramKeyTest::SetUp();
-        ASSERT_TRUE(storetest::ResetService()) << "the local game service does not answer";
+        ASSERT_TRUE(gameservice::Reset()) << "the local game service does not answer";
         ClearStatQueue();
         folder_ = storetest::ScratchFolder(L"address");
         config_.SetFolder(folder_);
     }
     void TearDown() override {
-        storetest::ResetService();
+        gameservice::Reset();
         DeleteFileW(kCatalogFile.c_str());
         ClearStatQueue();
         ProgramKeyTest::TearDown();
@@ -69,7 +63,7 @@ TEST_F(AddressServiceTest, ReplyForTheCatalogueIsSignedAndMerged) {
     EXPECT_TRUE(TakeReports().empty());
     EXPECT_EQ(L"云垣  1.0.0", config_.DisplayTitle());
 
-    Json::Value catalog = ServiceJson(L"/_control/catalog");
+    Json::Value catalog = gameservice::Catalog();
     ASSERT_TRUE(catalog.isArray());
     ASSERT_GE(catalog.size(), 1u);
     uint64_t total = 0;
@@ -94,7 +88,7 @@ TEST_F(AddressServiceTest, ReplyForTheCatalogueIsSignedAndMerged) {
 
 TEST_F(AddressServiceTest, RequestCarriesGameTimestampAndTokenInOrder) {
     CheckServiceReachable();
-    Json::Value requests = ServiceJson(L"/_control/requests?path=/ajax_download_address.xhtml");
+    Json::Value requests = gameservice::Requests(L"/ajax_download_address.xhtml");
     ASSERT_TRUE(requests.isArray());
     ASSERT_EQ(1u, requests.size());
     std::string body = requests[0]["body"].asString();
@@ -133,8 +127,8 @@ TEST_F(AddressServiceTest, FaultsAreRefusedOrReportedAsTheServiceMisbehaves) {
     ASSERT_TRUE(testsupport::WriteFileBytes(kCatalogFile, "catalogue file"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.faults);
-        ASSERT_TRUE(storetest::ResetService());
-        ASSERT_TRUE(storetest::SetFaults(c.faults));
+        ASSERT_TRUE(gameservice::Reset());
+        ASSERT_TRUE(gameservice::SetFaults(c.faults));
         CDownLoadConfig config(drives_);
         config.SetFolder(folder_);
         EXPECT_EQ(c.result, RequestDownloadAddress(config));
@@ -153,7 +147,7 @@ TEST_F(AddressServiceTest, FaultsAreRefusedOrReportedAsTheServiceMisbehaves) {
 TEST_F(AddressServiceTest, UnsafeNamesFromTheServiceAreSkipped) {
     const std::wstring outside = storetest::ScratchFolder(L"address-outside");
     ASSERT_TRUE(testsupport::WriteFileBytes(outside + L"keep.txt", "keep"));
-    ASSERT_TRUE(storetest::SetFaults(
+    ASSERT_TRUE(gameservice::SetFaults(
         R"({"entries": [{"fileName": "..\\address-outside\\keep.txt", "address": "http://x/a", "md5": "aa",
                          "fileSize": "5", "updatetime": "1"},
                         {"fileName": "ok.bin", "address": "http://x/b", "md5": "bb", "fileSize": "7",
@@ -168,7 +162,7 @@ TEST_F(AddressServiceTest, UnsafeNamesFromTheServiceAreSkipped) {
 }
 
 TEST_F(AddressServiceTest, NonAsciiFirstEntryIsVerified) {
-    ASSERT_TRUE(storetest::SetFaults(
+    ASSERT_TRUE(gameservice::SetFaults(
         R"({"entries": [{"fileName": "云垣安装.exe", "address": "http://127.0.0.1/files/%E4%BA%91.exe",
                          "md5": "aa", "fileSize": "5", "updatetime": "1"}]})"));
     EXPECT_EQ(1, RequestDownloadAddress(config_));
@@ -178,11 +172,11 @@ TEST_F(AddressServiceTest, NonAsciiFirstEntryIsVerified) {
 
 TEST_F(AddressServiceTest, ReachableOnlyWhileTheServiceAnswers200) {
     EXPECT_TRUE(CheckServiceReachable());
-    ASSERT_TRUE(storetest::SetFaults(R"({"status": "0"})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"status": "0"})"));
     EXPECT_TRUE(CheckServiceReachable());  // any body with status 200
-    ASSERT_TRUE(storetest::SetFaults(R"({"refuse": true})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"refuse": true})"));
     EXPECT_FALSE(CheckServiceReachable());
-    ASSERT_TRUE(storetest::ResetService());
+    ASSERT_TRUE(gameservice::Reset());
     EXPECT_TRUE(CheckServiceReachable());
     EXPECT_TRUE(TakeReports().empty());  // the check never reports
 }
@@ -202,7 +196,7 @@ TEST_F(AddressServiceTest, NoAnswerIsReportedWithStatusZero) {
 }
 
 TEST_F(AddressServiceTest, InitConfigStoresTheRecordsOfTheFirstRun) {
-    ASSERT_TRUE(storetest::SetFaults(
+    ASSERT_TRUE(gameservice::SetFaults(
         R"({"entries": [{"fileName": "b.bin", "address": "http://x/b", "md5": "BB", "fileSize": "7",
                          "updatetime": "2"},
                         {"fileName": "a.exe", "address": "http://x/a", "md5": "aa", "fileSize": "5",
@@ -228,7 +222,7 @@ TEST_F(AddressServiceTest, InitConfigStoresTheRecordsOfTheFirstRun) {
               stored);
 
     // The next run without the service: the stored records and their sizes.
-    ASSERT_TRUE(storetest::SetFaults(R"({"refuse": true})"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"refuse": true})"));
     CDownLoadConfig nextRun(drives_);
     nextRun.InitConfig();
     EXPECT_EQ(2u, nextRun.TaskSnapshot().size());

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "service/GameServiceProbe.h"
+#include "common/GameServiceJson.h"
 #include "service/HttpClient.h"
 
 namespace {
@@ -120,7 +120,9 @@ TEST(HttpClientErrors, MessagesAndArgumentChecks) {
 
 class HttpClientServiceTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(gsprobe::Host().empty()) << "no local game service in this session"; }
+    void SetUp() override {
+        ASSERT_FALSE(gameservice::Host().empty()) << "no local game service in this session";
+    }
 
     // Posts name/value pairs in this order; returns PostForm's result.
     int Post(const std::wstring& path, const std::vector<std::pair<std::wstring, std::wstring>>& params) {
@@ -128,17 +130,17 @@ protected:
         for (const auto& p : params) client.AddParam(p.first, p.second);
         status_ = 0;
         body_.reset();
-        return PostForm(gsprobe::BaseUrl() + path, client, body_, status_);
+        return PostForm(gameservice::BaseUrl() + path, client, body_, status_);
     }
 
     // The one request the service logged for path.
     Json::Value OnlyRequest(const std::wstring& path) {
-        Json::Value log = gsprobe::Requests(path);
+        Json::Value log = gameservice::Requests(path);
         EXPECT_EQ(1u, log.size());
         return log.size() ? log[log.size() - 1] : Json::Value();
     }
 
-    gsprobe::ScopedServiceReset reset_;
+    gameservice::ScopedReset reset_;
     std::unique_ptr<char[]> body_;
     DWORD status_ = 0;
 };
@@ -155,11 +157,11 @@ TEST_F(HttpClientServiceTest, WireRequestLineHeadersAndBody) {
     EXPECT_EQ("HTTP/1.1", req["version"].asString());
     const std::string body = "action=tool%5Fstartup&c=clientStat&type=client%5Fstat";
     EXPECT_EQ(body, req["body"].asString());
-    EXPECT_EQ(std::to_string(body.size()), gsprobe::Header(req, "Content-Length"));
-    EXPECT_EQ("application/x-www-form-urlencoded", gsprobe::Header(req, "Content-Type"));
-    EXPECT_EQ("no-cache", gsprobe::Header(req, "Cache-Control"));
-    EXPECT_EQ("Orlen HTTP Client Class", gsprobe::Header(req, "User-Agent"));
-    EXPECT_EQ("*/*", gsprobe::Header(req, "Accept"));
+    EXPECT_EQ(std::to_string(body.size()), gameservice::Header(req, "Content-Length"));
+    EXPECT_EQ("application/x-www-form-urlencoded", gameservice::Header(req, "Content-Type"));
+    EXPECT_EQ("no-cache", gameservice::Header(req, "Cache-Control"));
+    EXPECT_EQ("Orlen HTTP Client Class", gameservice::Header(req, "User-Agent"));
+    EXPECT_EQ("*/*", gameservice::Header(req, "Accept"));
     std::set<std::string> names;
     for (const auto& h : req["headers"]) {
         std::string name = h[0].asString();
@@ -185,10 +187,10 @@ TEST_F(HttpClientServiceTest, EscapingAndAnnouncedLengthAsSeenByTheServer) {
     const std::string body =
         "a=a+b%26c&b=%C3%A9&c=%2D&d=&e=%E4%BA%91%E5%9E%A3+%E4%B8%8B%E8%BD%BD&f+n=x%3Dy%2Bz";
     EXPECT_EQ(body, req["body"].asString());
-    EXPECT_EQ(std::to_string(body.size()), gsprobe::Header(req, "Content-Length"));
+    EXPECT_EQ(std::to_string(body.size()), gameservice::Header(req, "Content-Length"));
 
     // The service decodes the pairs back to the original texts, in order.
-    Json::Value stats = gsprobe::Stats();
+    Json::Value stats = gameservice::Stats();
     ASSERT_EQ(1u, stats.size());
     const Json::Value& fields = stats[0]["fields"];
     ASSERT_EQ(6u, fields.size());
@@ -199,7 +201,7 @@ TEST_F(HttpClientServiceTest, EscapingAndAnnouncedLengthAsSeenByTheServer) {
 }
 
 TEST_F(HttpClientServiceTest, ReplyLongerThanTheLimitIsCutAtTheLimitAndTerminated) {
-    ASSERT_TRUE(gsprobe::SetFaults("{\"pad_reply\": 200000}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"pad_reply\": 200000}"));
     ASSERT_EQ(int(kFormReplyLimit), Post(kStatFormPath, {{L"c", L"x"}}));
     EXPECT_EQ(200u, status_);
     EXPECT_EQ(0, body_[kFormReplyLimit]);
@@ -211,7 +213,7 @@ TEST_F(HttpClientServiceTest, ReplyArrivingInPiecesIsReadWhole) {
     // Plain and chunked replies written in pauses; one read may return only
     // the first piece, and the form client must not stop there.
     for (const char* chunked : {"false", "true"}) {
-        ASSERT_TRUE(gsprobe::SetFaults(std::string("{\"pad_reply\": 30000, \"reply_piece_bytes\": 7000, "
+        ASSERT_TRUE(gameservice::SetFaults(std::string("{\"pad_reply\": 30000, \"reply_piece_bytes\": 7000, "
                                                    "\"reply_piece_delay_ms\": 150, \"reply_chunked\": ") +
                                        chunked + "}"));
         ASSERT_EQ(30000, Post(kStatFormPath, {{L"c", L"x"}})) << "chunked " << chunked;
@@ -222,14 +224,14 @@ TEST_F(HttpClientServiceTest, ReplyArrivingInPiecesIsReadWhole) {
 }
 
 TEST_F(HttpClientServiceTest, ErrorStatusStillGivesBodyAndStatus) {
-    ASSERT_TRUE(gsprobe::SetFaults("{\"refuse\": true}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));
     EXPECT_EQ(8, Post(kStatFormPath, {{L"c", L"x"}}));
     EXPECT_EQ(500u, status_);
     EXPECT_STREQ("refused\n", body_.get());
 }
 
 TEST_F(HttpClientServiceTest, UnusableUrlsReturnMinusOneAndSendNothing) {
-    const std::wstring host = gsprobe::Host();
+    const std::wstring host = gameservice::Host();
     const std::wstring port = host.substr(host.find(L':') + 1);
     for (const std::wstring& url : {std::wstring(), L"http://127.0.0.1:123456" + std::wstring(kStatFormPath),
                                     L"http://:" + port + kStatFormPath}) {
@@ -240,7 +242,7 @@ TEST_F(HttpClientServiceTest, UnusableUrlsReturnMinusOneAndSendNothing) {
         EXPECT_EQ(-1, PostForm(url, client, body, status)) << testing::PrintToString(url);
         EXPECT_EQ(0u, status);
     }
-    EXPECT_EQ(0u, gsprobe::Requests(L"").size());
+    EXPECT_EQ(0u, gameservice::Requests(L"").size());
 }
 
 TEST_F(HttpClientServiceTest, ServiceNotListeningReturnsMinusOne) {
@@ -259,7 +261,7 @@ TEST_F(HttpClientServiceTest, BodyWrittenInStepsEndsWithTheSameBytes) {
     client.AddParam(L"c", L"\u00e9");
     client.SetUseUtf8();
     EXPECT_EQ(DWORD(strlen("a=one&b=two&c=%C3%A9")), client.BodyLength());
-    client.StartPost(gsprobe::BaseUrl() + kStatFormPath, 0);
+    client.StartPost(gameservice::BaseUrl() + kStatFormPath, 0);
     int steps = 1;
     std::unique_ptr<CHttpResponseT> response;
     while (!(response = client.ContinuePost(1))) ++steps;
@@ -273,7 +275,7 @@ TEST_F(HttpClientServiceTest, ParametersAreRefusedWhileAPostIsActive) {
     CHttpClientT client;
     client.AddParam(L"c", L"x");
     client.SetUseUtf8();
-    client.StartPost(gsprobe::BaseUrl() + kStatFormPath, 0);
+    client.StartPost(gameservice::BaseUrl() + kStatFormPath, 0);
     ASSERT_TRUE(client.postActive());
     try {
         client.AddParam(L"d", L"y");

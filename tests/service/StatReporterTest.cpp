@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "base/TextConv.h"
+#include "common/GameServiceJson.h"
 #include "common/TestSupport.h"
-#include "service/GameServiceProbe.h"
 #include "service/Md5.h"
 #include "service/RegistryStore.h"
 #include "service/StatReporter.h"
@@ -41,27 +41,27 @@ bool IsLowerHex32(const std::wstring& text) {
 class StatReporterTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(gsprobe::Host().empty()) << "no local game service in this session";
+        ASSERT_FALSE(gameservice::Host().empty()) << "no local game service in this session";
         ClearStatQueue();
     }
     void TearDown() override { ClearStatQueue(); }
 
     std::string MacId() { return WideToUtf8(CStatReporter::Instance().machineId()); }
 
-    gsprobe::ScopedServiceReset reset_;
+    gameservice::ScopedReset reset_;
 };
 
 TEST_F(StatReporterTest, PlainEventSendsTenFieldsInWireOrder) {
     ReportEvent(L"tool_startup");
     DrainStatQueue();
-    Json::Value stats = gsprobe::Stats();
+    Json::Value stats = gameservice::Stats();
     ASSERT_EQ(1u, stats.size());
     const Fields expected = {{"action", "tool_startup"}, {"adwordId", "3170086"}, {"c", "clientStat"},
                              {"gameId", "879"},          {"macId", MacId()},       {"pmId", "103116000300879"},
                              {"serverId", "-1"},         {"type", "client_stat"},  {"userId", "-1"},
                              {"userName", ""}};
     EXPECT_EQ(expected, FieldsOf(stats[0]));
-    Json::Value log = gsprobe::Requests(kStatPath);
+    Json::Value log = gameservice::Requests(kStatPath);
     ASSERT_EQ(1u, log.size());
     EXPECT_NE(std::string::npos, log[0]["body"].asString().find("&userName=")) << "empty value still sent";
 }
@@ -70,7 +70,7 @@ TEST_F(StatReporterTest, ExceptionEventAddsLevelAfterGameIdAndMsgAfterMacId) {
     // 下载失败 & 100%
     ReportException(2, L"\u4e0b\u8f7d\u5931\u8d25 & 100%");
     DrainStatQueue();
-    Json::Value stats = gsprobe::Stats();
+    Json::Value stats = gameservice::Stats();
     ASSERT_EQ(1u, stats.size());
     const Fields expected = {{"action", "tool_exception"},
                              {"adwordId", "3170086"},
@@ -90,7 +90,7 @@ TEST_F(StatReporterTest, ExceptionEventAddsLevelAfterGameIdAndMsgAfterMacId) {
 TEST_F(StatReporterTest, LevelZeroExceptionStillCarriesItsLevel) {
     ReportException(0, L"x");
     DrainStatQueue();
-    Json::Value stats = gsprobe::Stats();
+    Json::Value stats = gameservice::Stats();
     ASSERT_EQ(1u, stats.size());
     Fields fields = FieldsOf(stats[0]);
     ASSERT_EQ(12u, fields.size());
@@ -105,20 +105,20 @@ TEST_F(StatReporterTest, EventsQueuedTogetherAreSentInQueueOrderInOneRun) {
     DrainStatQueue();
     EXPECT_EQ(0u, CStatQueue::Instance().Count());
     EXPECT_EQ((std::vector<std::string>{"game_download", "tool_exception", "game_download_finish"}),
-              ActionsOf(gsprobe::Stats()));
+              ActionsOf(gameservice::Stats()));
 }
 
 TEST_F(StatReporterTest, EventQueuedWhileTheJobRunsGoesOutInTheSameRun) {
-    ASSERT_TRUE(gsprobe::SetFaults("{\"hold_forms\": true}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"hold_forms\": true}"));
     ReportEvent(L"tool_startup");
     std::thread job([] { DrainStatQueue(); });
     // The first post has reached the service, which holds its answer.
-    bool first = testsupport::WaitFor([] { return gsprobe::Requests(kStatPath).size() == 1; }, 20000);
+    bool first = testsupport::WaitFor([] { return gameservice::Requests(kStatPath).size() == 1; }, 20000);
     ReportEvent(L"tool_firstrun");
-    EXPECT_TRUE(gsprobe::Request(L"POST", L"/_control/release", "", nullptr));
+    EXPECT_TRUE(gameservice::Release());
     job.join();
     ASSERT_TRUE(first);
-    EXPECT_EQ((std::vector<std::string>{"tool_startup", "tool_firstrun"}), ActionsOf(gsprobe::Stats()));
+    EXPECT_EQ((std::vector<std::string>{"tool_startup", "tool_firstrun"}), ActionsOf(gameservice::Stats()));
     EXPECT_EQ(0u, CStatQueue::Instance().Count());
 }
 
@@ -127,21 +127,21 @@ TEST_F(StatReporterTest, ClearingAtExitDropsQueuedEventsUnsent) {
     ReportException(2, L"dropped");
     ClearStatQueue();
     DrainStatQueue();
-    EXPECT_EQ(0u, gsprobe::Requests(kStatPath).size());
-    EXPECT_EQ(0u, gsprobe::Stats().size());
+    EXPECT_EQ(0u, gameservice::Requests(kStatPath).size());
+    EXPECT_EQ(0u, gameservice::Stats().size());
 }
 
 TEST_F(StatReporterTest, RefusedPostLosesItsEventWithoutRetry) {
-    ASSERT_TRUE(gsprobe::SetFaults("{\"refuse\": true}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));
     ReportEvent(L"tool_startup");
     DrainStatQueue();
     EXPECT_EQ(0u, CStatQueue::Instance().Count());
-    ASSERT_TRUE(gsprobe::SetFaults("{\"refuse\": false}"));
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": false}"));
     DrainStatQueue();
     // The refused post reached the server (WinINet itself may resend a request
     // on a fresh connection), but the program never sends the event again.
-    EXPECT_GE(gsprobe::Requests(kStatPath).size(), 1u);
-    EXPECT_EQ(0u, gsprobe::Stats().size());
+    EXPECT_GE(gameservice::Requests(kStatPath).size(), 1u);
+    EXPECT_EQ(0u, gameservice::Stats().size());
 }
 
 TEST_F(StatReporterTest, ProducersOnManyThreadsLoseNothing) {
@@ -152,7 +152,7 @@ TEST_F(StatReporterTest, ProducersOnManyThreadsLoseNothing) {
         });
     for (auto& p : producers) p.join();
     DrainStatQueue();
-    std::vector<std::string> actions = ActionsOf(gsprobe::Stats());
+    std::vector<std::string> actions = ActionsOf(gameservice::Stats());
     ASSERT_EQ(20u, actions.size());
     // Each producer's events keep their order.
     for (int t = 0; t < 4; ++t) {

@@ -1,27 +1,10 @@
 #include "service/StoreTestSupport.h"
 
-#include <wininet.h>
-
-#include "base/ServiceHost.h"
 #include "service/RegistryStore.h"
 
 namespace storetest {
 
 namespace {
-
-class CInternetHandle {
-public:
-    explicit CInternetHandle(HINTERNET handle) : handle_(handle) {}
-    ~CInternetHandle() {
-        if (handle_) InternetCloseHandle(handle_);
-    }
-    CInternetHandle(const CInternetHandle&) = delete;
-    CInternetHandle& operator=(const CInternetHandle&) = delete;
-    HINTERNET get() const { return handle_; }
-
-private:
-    HINTERNET handle_;
-};
 
 void DeleteFolderContents(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
@@ -113,41 +96,5 @@ bool StubDriveSource::DownloadsFolder(std::wstring& path) const {
     path = downloads_;
     return true;
 }
-
-int ServiceRequest(const wchar_t* verb, const std::wstring& path, const std::string& body, std::string* reply) {
-    std::wstring host = ServiceHost();
-    INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
-    size_t colon = host.find(L':');
-    if (colon != std::wstring::npos) {
-        port = static_cast<INTERNET_PORT>(_wtoi(host.c_str() + colon + 1));
-        host.resize(colon);
-    }
-    CInternetHandle internet(InternetOpenW(L"kvtest", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-    if (!internet.get()) return 0;
-    CInternetHandle connection(
-        InternetConnectW(internet.get(), host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection.get()) return 0;
-    CInternetHandle request(HttpOpenRequestW(connection.get(), verb, path.c_str(), nullptr, nullptr, nullptr,
-                                             INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
-    if (!request.get()) return 0;
-    const wchar_t headers[] = L"Content-Type: application/json\r\n";
-    if (!HttpSendRequestW(request.get(), headers, static_cast<DWORD>(-1), const_cast<char*>(body.data()),
-                          static_cast<DWORD>(body.size())))
-        return 0;
-    DWORD status = 0;
-    DWORD size = sizeof(status);
-    if (!HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
-        return 0;
-    std::string content;
-    char buffer[8192];
-    DWORD read = 0;
-    while (InternetReadFile(request.get(), buffer, sizeof(buffer), &read) && read > 0) content.append(buffer, read);
-    if (reply) *reply = content;
-    return static_cast<int>(status);
-}
-
-bool SetFaults(const std::string& json) { return ServiceRequest(L"POST", L"/_control/faults", json) == 200; }
-
-bool ResetService() { return ServiceRequest(L"POST", L"/_control/reset", "") == 200; }
 
 }  // namespace storetest

@@ -1,7 +1,6 @@
 #pragma once
 // Helpers of the registry, task record and address tests: the program key in
-// the prefix's real registry, scratch folders, a stubbed drive list and the
-// local game service's control API.
+// the prefix's real registry, scratch folders and a stubbed drive list.
 #include <windows.h>
 
 #include <cstdint>
@@ -54,13 +53,5 @@ private:
     std::vector<Drive> drives_;
     std::wstring downloads_;
 };
-
-// The local game service's control API (host from KVGAME_SERVICE_HOST).
-// Returns the HTTP status (0 when there was no answer) and the body.
-int ServiceRequest(const wchar_t* verb, const std::wstring& path, const std::string& body,
-                   std::string* reply = nullptr);
-// Sets fault switches (a JSON object); true on HTTP 200.
-bool SetFaults(const std::string& json);
-bool ResetService();
 
 }  // namespace storetest

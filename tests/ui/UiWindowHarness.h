@@ -12,6 +12,7 @@
 #include "ui/OptionUI.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/SkinPackage.h"
+#include "ui/SkinPump.h"
 #include "ui/WindowImplBase.h"
 
 namespace uitest {
@@ -23,33 +24,6 @@ inline void EnsureSkinPackage() {
     done = true;
     SkinUI::CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
     SkinUI::LoadSkinPackage(::GetModuleHandleW(nullptr));
-}
-
-// Runs pending messages of this thread through the framework.
-inline void PumpPending() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        if (!SkinUI::CPaintManagerUI::TranslateMessage(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-}
-
-// Pumps until cond holds; false after timeoutMs.
-template <class Cond>
-bool PumpUntil(Cond cond, DWORD timeoutMs = 10000) {
-    DWORD start = ::GetTickCount();
-    for (;;) {
-        PumpPending();
-        if (cond()) return true;
-        if (::GetTickCount() - start > timeoutMs) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
 }
 
 struct Note {

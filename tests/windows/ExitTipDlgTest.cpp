@@ -8,6 +8,7 @@
 #include "WindowsTestSupport.h"
 #include "base/AppMessages.h"
 #include "base/Autorun.h"
+#include "common/ScopedTestReset.h"
 #include "service/StatReporter.h"
 
 namespace {
@@ -44,6 +45,8 @@ protected:
         EXPECT_TRUE(IsEnabled(prompt, L"txtSpeed"));
     }
 
+    // A confirmed quit is process-wide; each test starts without one.
+    testsupport::ScopedTestReset<CStatReporter> exit_{CStatReporter::Instance()};
     RecordingOwner owner;
     CExitTipDlg prompt{owner.hwnd()};
 };

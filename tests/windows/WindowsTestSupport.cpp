@@ -17,30 +17,6 @@ void EnsureSkinPackage() {
     SkinUI::LoadSkinPackage(::GetModuleHandleW(nullptr));
 }
 
-void PumpPending() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        if (!SkinUI::CPaintManagerUI::TranslateMessage(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& cond, DWORD boundMs) {
-    DWORD start = ::GetTickCount();
-    for (;;) {
-        PumpPending();
-        if (cond()) return true;
-        if (::GetTickCount() - start > boundMs) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
-
 SkinUI::CControlUI* FindControl(SkinUI::WindowImplBase& window, const wchar_t* name) {
     return window.GetPaintManager().FindControl(name);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/ControlUI.h"
+#include "ui/SkinPump.h"
 #include "ui/WindowImplBase.h"
 
 namespace wintest {
@@ -16,11 +17,8 @@ namespace wintest {
 // Installs the skin package carried by the test executable (once).
 void EnsureSkinPackage();
 
-// Runs this thread's pending messages through the framework.
-void PumpPending();
-
-// Pumps until cond holds; false after the (generous) bound.
-bool PumpUntil(const std::function<bool()>& cond, DWORD boundMs = 15000);
+using uitest::PumpPending;
+using uitest::PumpUntil;
 
 SkinUI::CControlUI* FindControl(SkinUI::WindowImplBase& window, const wchar_t* name);
 std::wstring ControlText(SkinUI::WindowImplBase& window, const wchar_t* name);
