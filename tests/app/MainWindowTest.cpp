@@ -113,6 +113,25 @@ protected:
     // Handles everything queued so far.
     static void Drain() { PumpUntil([] { return true; }, 0); }
 
+    // The slides page's own verdict from the real browser (the tests' prefix has no HTML
+    // engine: a navigation error some milliseconds after the start, as late as the desktop
+    // makes it) is taken off the queue unhandled, while everything else is handled. The page
+    // then stays pending, and the verdicts a test hands the panel are the only ones it sees.
+    bool SwallowTheBrowsersOwnVerdict() {
+        const DWORD start = GetTickCount();
+        MSG msg;
+        while (GetTickCount() - start < 15000) {
+            if (PeekMessageW(&msg, hwnd(), WM_SLIDES_LOADED, WM_SLIDES_LOADED, PM_REMOVE)) return true;
+            while (PeekMessageW(&msg, nullptr, 0, WM_SLIDES_LOADED - 1, PM_REMOVE) ||
+                   PeekMessageW(&msg, nullptr, WM_SLIDES_LOADED + 1, 0xFFFFFFFF, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+        return false;
+    }
+
     std::unique_ptr<CDownLoadDlg> dialog_;
     // A message box runs modally on this thread: this closes it and keeps its text.
     std::unique_ptr<apptest::MessageBoxCloser> boxes_;
@@ -493,8 +512,9 @@ TEST_F(MainWindowTest, AFailedNavigationShowsTheDefaultPictureUntilAPageComplete
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 70000, 'g'));
     ASSERT_TRUE(Open());
     ASSERT_TRUE(dialog_->Connected());
-    Drain();
     auto* browser = static_cast<SkinUI::CWebBrowserUI*>(Control(L"actBrowser"));
+    if (browser->IsControlCreated()) ASSERT_TRUE(SwallowTheBrowsersOwnVerdict());
+    Drain();
     const RECT panel = Control(L"layDefaultImg")->GetPos();
 
     // The navigation error as the browser reports it for the page itself.
@@ -511,7 +531,10 @@ TEST_F(MainWindowTest, AFailedNavigationShowsTheDefaultPictureUntilAPageComplete
     if (HWND page = browser->GetBrowserWindow()) {
         EXPECT_FALSE(IsWindowVisible(page));
     }
-    EXPECT_LT(PanelDistanceFromDefaultPicture(hwnd(), panel), 12.0) << "the panel shows the default picture";
+    // A window manager puts the window on the screen in its own time.
+    double distance = 0;
+    EXPECT_TRUE(PumpUntil([&] { return (distance = PanelDistanceFromDefaultPicture(hwnd(), panel)) < 12.0; }, 10000))
+        << "the panel shows the default picture; distance " << distance;
 
     dialog_->WebHandler()->DocumentComplete(nullptr, arg);
     Drain();
@@ -522,8 +545,9 @@ TEST_F(MainWindowTest, APageNotCompleteAfterFifteenSecondsGivesWayToTheDefaultPi
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 70000, 'g'));
     DWORD now = 5000;
     ASSERT_TRUE(Open([&] { return now; }));
-    Drain();
     auto* browser = static_cast<SkinUI::CWebBrowserUI*>(Control(L"actBrowser"));
+    if (browser->IsControlCreated()) ASSERT_TRUE(SwallowTheBrowsersOwnVerdict());  // a page that never completes
+    Drain();
     const RECT panel = Control(L"layDefaultImg")->GetPos();
     if (!browser->IsControlCreated()) {
         // Without an HTML engine nothing can load: the picture shows at once.
@@ -540,7 +564,9 @@ TEST_F(MainWindowTest, APageNotCompleteAfterFifteenSecondsGivesWayToTheDefaultPi
         EXPECT_FALSE(browser->IsVisible());
     }
     UpdateWindow(hwnd());
-    EXPECT_LT(PanelDistanceFromDefaultPicture(hwnd(), panel), 12.0) << "the panel shows the default picture";
+    double distance = 0;
+    EXPECT_TRUE(PumpUntil([&] { return (distance = PanelDistanceFromDefaultPicture(hwnd(), panel)) < 12.0; }, 10000))
+        << "the panel shows the default picture; distance " << distance;
 
     PostMessageW(hwnd(), WM_SLIDES_LOADED, 1, 0);
     Drain();
