@@ -56,9 +56,19 @@ protected:
     }
 
     void SetUp() override {
-        // An event an earlier test left queued would reach the service
-        // during this one and be counted as this test's.
+        // An event an earlier test left queued, or one still on its way, would reach the
+        // service during this one and be counted as this test's. The queue is dropped; a
+        // marker queued after it goes out behind whatever the statistics job is sending (one
+        // thread, in order), so once the service has the marker nothing earlier is left.
         ClearStatQueue();
+        if (CTickScheduler::Instance().Running() && CTickScheduler::Instance().HasJob(kJobStatistics)) {
+            ReportEvent(L"test_barrier");
+            EXPECT_TRUE(testsupport::WaitFor([] {
+                std::string stats;
+                return apptest::ServiceRequest(L"GET", L"/_control/stats", "", &stats) &&
+                       stats.find("test_barrier") != std::string::npos;
+            }, 20000)) << "the statistics job sends nothing";
+        }
         apptest::ResetService();
         apptest::ClearCatalog();
         apptest::ClearProgramState();
@@ -118,18 +128,27 @@ protected:
     // makes it) is taken off the queue unhandled, while everything else is handled. The page
     // then stays pending, and the verdicts a test hands the panel are the only ones it sees.
     bool SwallowTheBrowsersOwnVerdict() {
+        MSG msg;
+        return PumpHoldingTheSlidesVerdict([&] {
+            return PeekMessageW(&msg, hwnd(), WM_SLIDES_LOADED, WM_SLIDES_LOADED, PM_REMOVE) != FALSE;
+        }, 15000);
+    }
+
+    // Handles every message but the slides' verdict until cond holds; the verdict stays queued.
+    static bool PumpHoldingTheSlidesVerdict(const std::function<bool()>& cond, DWORD timeoutMs) {
         const DWORD start = GetTickCount();
         MSG msg;
-        while (GetTickCount() - start < 15000) {
-            if (PeekMessageW(&msg, hwnd(), WM_SLIDES_LOADED, WM_SLIDES_LOADED, PM_REMOVE)) return true;
+        for (;;) {
+            if (cond()) return true;
+            if (GetTickCount() - start > timeoutMs) return false;
             while (PeekMessageW(&msg, nullptr, 0, WM_SLIDES_LOADED - 1, PM_REMOVE) ||
                    PeekMessageW(&msg, nullptr, WM_SLIDES_LOADED + 1, 0xFFFFFFFF, PM_REMOVE)) {
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
+                if (cond()) return true;
             }
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         }
-        return false;
     }
 
     std::unique_ptr<CDownLoadDlg> dialog_;
@@ -479,7 +498,9 @@ TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack
     EXPECT_FALSE(Control(L"actBrowser")->IsVisible()) << "the default picture shows";
 
     ASSERT_TRUE(apptest::SetFaults("{\"refuse\": false}"));
-    ASSERT_TRUE(PumpUntil([&] { return dialog_->Connected(); }, 30000));
+    // The browser's own verdict on the page it then starts (an error: no HTML engine here)
+    // may follow within milliseconds; the start is what is looked at.
+    ASSERT_TRUE(PumpHoldingTheSlidesVerdict([&] { return dialog_->Connected(); }, 30000));
     EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
     EXPECT_EQ(L"3.00M", Text(L"lbGameSize"));
     EXPECT_EQ(1u, CDownLoadConfig::Instance().Tasks().size());
