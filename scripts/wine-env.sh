@@ -69,7 +69,7 @@ kv_wine_harden() {
 
 # The template: a fresh hardened prefix in which nothing ever runs. Making one
 # takes Wine some 20 s and 1.3 GB, so every prefix is a copy of it made of
-# hard links (a second or so, a few MB). Wine replaces its registry files by
+# hard links (under a second, some tens of MB). Wine replaces its registry files by
 # renaming new ones over them, and kv_wine_run_exe removes a file before copying
 # over it, so no write reaches a file the copies share.
 kv_wine_template_ensure() {
