@@ -1,7 +1,9 @@
 # Test executables run under Wine. A configured wrapper (the crosscompiling
-# emulator) gives every run the project's Wine environment; two fixture tests
-# start and stop one session (Xvfb, persistent wineserver, local game
-# service) around the whole run.
+# emulator) gives every run the project's Wine environment. Every CTest entry
+# has a Wine session of its own (KV_WINE_SESSION: its own prefix, registry,
+# C:\kvbin, Xvfb display with openbox, wineserver and local game service on a
+# free port), started and stopped by the wrapper around the entry, so entries
+# share no state and `ctest -j` runs them side by side.
 set(KV_WINE_WRAPPER ${CMAKE_BINARY_DIR}/wine-emulator)
 file(WRITE ${KV_WINE_WRAPPER}
   "#!/bin/sh\nexec \"${CMAKE_SOURCE_DIR}/scripts/wine-emulator\" --build-dir \"${CMAKE_BINARY_DIR}\" \"$@\"\n")
@@ -11,10 +13,20 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${KV_WINE_WRAPPER})
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-add_test(NAME wine_session_start COMMAND ${KV_WINE_WRAPPER} --start)
-add_test(NAME wine_session_stop COMMAND ${KV_WINE_WRAPPER} --stop)
-set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session TIMEOUT 300)
-set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session TIMEOUT 120)
+# The fixture: the prefix template every session's prefix is copied from, made
+# once before the entries start; at the end any session an entry left behind
+# (one killed at its timeout) is stopped.
+add_test(NAME wine_prefix_template COMMAND ${KV_WINE_WRAPPER} --template)
+add_test(NAME wine_sessions_stop COMMAND ${KV_WINE_WRAPPER} --stop-all)
+set_tests_properties(wine_prefix_template PROPERTIES FIXTURES_SETUP wine_session TIMEOUT 300)
+set_tests_properties(wine_sessions_stop PROPERTIES FIXTURES_CLEANUP wine_session TIMEOUT 120)
+
+# kv_wine_test(name): marks a CTest entry that runs under Wine; it gets a
+# session of its own named after it.
+function(kv_wine_test name)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT KV_WINE_SESSION=${name})
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED wine_session)
+endfunction()
 
 file(GLOB KV_TEST_COMMON CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/common/*.cpp)
 
@@ -30,7 +42,8 @@ function(kv_test_executable name folder)
   target_link_libraries(${name} PRIVATE ${ARGN} gmock gtest)
   add_dependencies(${name} KVGameDownloader kv_skin_package)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_session TIMEOUT 1200)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+  kv_wine_test(${name})
 endfunction()
 
 # kv_code_page_test(name filter): the tests of one executable that touch
@@ -42,6 +55,6 @@ function(kv_code_page_test name filter)
     return()
   endif()
   add_test(NAME ${name}_cp1252 COMMAND ${KV_WINE_WRAPPER} $<TARGET_FILE:${name}> --gtest_filter=${filter})
-  set_tests_properties(${name}_cp1252 PROPERTIES FIXTURES_REQUIRED wine_session TIMEOUT 1200
-                       ENVIRONMENT KV_WINE_LOCALE=en_US.UTF-8)
+  set_tests_properties(${name}_cp1252 PROPERTIES TIMEOUT 1200 ENVIRONMENT KV_WINE_LOCALE=en_US.UTF-8)
+  kv_wine_test(${name}_cp1252)
 endfunction()

@@ -61,9 +61,18 @@ protected:
     }
 
     void SetUp() override {
-        // An event an earlier test left queued would reach the service
-        // during this one and be counted as this test's.
+        // An event an earlier test left queued, or one still on its way, would reach the
+        // service during this one and be counted as this test's. The queue is dropped; a
+        // marker queued after it goes out behind whatever the statistics job is sending (one
+        // thread, in order), so once the service has the marker nothing earlier is left.
         ClearStatQueue();
+        if (CTickScheduler::Instance().Running() && CTickScheduler::Instance().HasJob(kJobStatistics)) {
+            ReportEvent(L"test_barrier");
+            EXPECT_TRUE(testsupport::WaitFor([] {
+                const gameservice::Reply stats = gameservice::Get(L"/_control/stats");
+                return stats.body.find("test_barrier") != std::string::npos;
+            }, 20000)) << "the statistics job sends nothing";
+        }
         gameservice::Reset();
         gameservice::ClearCatalog();
         apptest::ClearProgramState();
@@ -108,6 +117,35 @@ protected:
     // Declared first, reset last: the workers end before the record they use is emptied.
     testsupport::ScopedTestReset<CDownLoadConfig> record_{CDownLoadConfig::Instance()};
     testsupport::ScopedTestReset<CThreadPool> workers_{CThreadPool::Instance()};
+
+    // The slides page's own verdict from the real browser (the tests' prefix has no HTML
+    // engine: a navigation error some milliseconds after the start, as late as the desktop
+    // makes it) is taken off the queue unhandled, while everything else is handled. The page
+    // then stays pending, and the verdicts a test hands the panel are the only ones it sees.
+    bool SwallowTheBrowsersOwnVerdict() {
+        MSG msg;
+        return PumpHoldingTheSlidesVerdict([&] {
+            return PeekMessageW(&msg, hwnd(), WM_SLIDES_LOADED, WM_SLIDES_LOADED, PM_REMOVE) != FALSE;
+        }, 15000);
+    }
+
+    // Handles every message but the slides' verdict until cond holds; the verdict stays queued.
+    static bool PumpHoldingTheSlidesVerdict(const std::function<bool()>& cond, DWORD timeoutMs) {
+        const DWORD start = GetTickCount();
+        MSG msg;
+        for (;;) {
+            if (cond()) return true;
+            if (GetTickCount() - start > timeoutMs) return false;
+            while (PeekMessageW(&msg, nullptr, 0, WM_SLIDES_LOADED - 1, PM_REMOVE) ||
+                   PeekMessageW(&msg, nullptr, WM_SLIDES_LOADED + 1, 0xFFFFFFFF, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+                if (cond()) return true;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+
     std::unique_ptr<CDownLoadDlg> dialog_;
     // A message box runs modally on this thread: this closes it and keeps its text.
     std::unique_ptr<apptest::MessageBoxCloser> boxes_;
@@ -453,7 +491,9 @@ TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack
     EXPECT_FALSE(Control(L"actBrowser")->IsVisible()) << "the default picture shows";
 
     ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": false}"));
-    ASSERT_TRUE(PumpUntil([&] { return dialog_->Connected(); }, 30000));
+    // The browser's own verdict on the page it then starts (an error: no HTML engine here)
+    // may follow within milliseconds; the start is what is looked at.
+    ASSERT_TRUE(PumpHoldingTheSlidesVerdict([&] { return dialog_->Connected(); }, 30000));
     EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
     EXPECT_EQ(L"3.00M", Text(L"lbGameSize"));
     EXPECT_EQ(1u, CDownLoadConfig::Instance().TaskSnapshot().size());
@@ -486,8 +526,9 @@ TEST_F(MainWindowTest, AFailedNavigationShowsTheDefaultPictureUntilAPageComplete
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 70000, 'g'));
     ASSERT_TRUE(Open());
     ASSERT_TRUE(dialog_->Connected());
-    Drain();
     auto* browser = static_cast<SkinUI::CWebBrowserUI*>(Control(L"actBrowser"));
+    if (browser->IsControlCreated()) ASSERT_TRUE(SwallowTheBrowsersOwnVerdict());
+    Drain();
     const RECT panel = Control(L"layDefaultImg")->GetPos();
 
     // The navigation error as the browser reports it for the page itself.
@@ -504,7 +545,10 @@ TEST_F(MainWindowTest, AFailedNavigationShowsTheDefaultPictureUntilAPageComplete
     if (HWND page = browser->GetBrowserWindow()) {
         EXPECT_FALSE(IsWindowVisible(page));
     }
-    EXPECT_LT(PanelDistanceFromDefaultPicture(hwnd(), panel), 12.0) << "the panel shows the default picture";
+    // A window manager puts the window on the screen in its own time.
+    double distance = 0;
+    EXPECT_TRUE(PumpUntil([&] { return (distance = PanelDistanceFromDefaultPicture(hwnd(), panel)) < 12.0; }, 10000))
+        << "the panel shows the default picture; distance " << distance;
 
     dialog_->WebHandler()->DocumentComplete(nullptr, arg);
     Drain();
@@ -515,8 +559,9 @@ TEST_F(MainWindowTest, APageNotCompleteAfterFifteenSecondsGivesWayToTheDefaultPi
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 70000, 'g'));
     DWORD now = 5000;
     ASSERT_TRUE(Open([&] { return now; }));
-    Drain();
     auto* browser = static_cast<SkinUI::CWebBrowserUI*>(Control(L"actBrowser"));
+    if (browser->IsControlCreated()) ASSERT_TRUE(SwallowTheBrowsersOwnVerdict());  // a page that never completes
+    Drain();
     const RECT panel = Control(L"layDefaultImg")->GetPos();
     if (!browser->IsControlCreated()) {
         // Without an HTML engine nothing can load: the picture shows at once.
@@ -533,7 +578,9 @@ TEST_F(MainWindowTest, APageNotCompleteAfterFifteenSecondsGivesWayToTheDefaultPi
         EXPECT_FALSE(browser->IsVisible());
     }
     UpdateWindow(hwnd());
-    EXPECT_LT(PanelDistanceFromDefaultPicture(hwnd(), panel), 12.0) << "the panel shows the default picture";
+    double distance = 0;
+    EXPECT_TRUE(PumpUntil([&] { return (distance = PanelDistanceFromDefaultPicture(hwnd(), panel)) < 12.0; }, 10000))
+        << "the panel shows the default picture; distance " << distance;
 
     PostMessageW(hwnd(), WM_SLIDES_LOADED, 1, 0);
     Drain();

@@ -184,8 +184,9 @@ TEST_F(DownloadControlTest, QuitFromTheTrayMidDownloadThenTheNextStartResumes) {
 }
 
 // A quit while transfers read at full speed from a slow server: the window
-// goes at once, the workers end by themselves, every received byte is kept
-// with its position, and the next start asks only for the rest.
+// goes at once (within 0.5 s), the workers end by themselves and the process
+// with them (within 2 s), every received byte is kept with its position, and
+// the next start asks only for the rest.
 TEST_F(DownloadControlTest, QuitWhileReadingEndsPromptlyAndKeepsWhatArrived) {
     const size_t size = 2 * kSegment + 3 * kMiB;  // three ranges, all in transfer
     ASSERT_TRUE(WriteCatalogBytes(L"reading.bin", size, 12));
@@ -216,6 +217,10 @@ TEST_F(DownloadControlTest, QuitWhileReadingEndsPromptlyAndKeepsWhatArrived) {
                     static_cast<unsigned long>(hidden), static_cast<unsigned long>(ended));
         RecordProperty("window_hidden_ms", int(hidden));
         RecordProperty("process_ended_ms", int(ended));
+        // The window goes with the click and the workers end between two reads; a hide that
+        // waits on the desktop or a worker left to the drain's end shows here.
+        EXPECT_LE(hidden, 500u) << "the window stayed after the confirming click";
+        EXPECT_LE(ended, 2000u) << "the process outlived its workers' stop";
     }
     const std::vector<std::string> lines = LogLines();
     for (const std::string& line : lines) EXPECT_EQ(std::string::npos, line.find("TerminateThread")) << line;

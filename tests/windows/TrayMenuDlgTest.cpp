@@ -56,7 +56,12 @@ TEST_F(TrayMenuDlgTest, OpensAboveThePointerAndLeftOfItNearTheRightEdge) {
         {"top", {work.left + 100, work.top + 2}, false},
     };
     for (const auto& c : cases) {
-        ASSERT_NE(nullptr, OpenAt(c.cursor)) << c.where;
+        // The place is measured as Open leaves it, before any message is pumped: a focus
+        // change the desktop delivers late (the previous menu's, another window's) closes
+        // the menu, as it should, and must not pass for a placement fault.
+        ::SetCursorPos(c.cursor.x, c.cursor.y);
+        menu = CTrayMenuDlg::Open(owner.hwnd());
+        ASSERT_NE(nullptr, menu) << c.where;
         POINT cursor = {};
         ::GetCursorPos(&cursor);
         ASSERT_EQ(c.cursor.x, cursor.x) << c.where;
@@ -69,6 +74,12 @@ TEST_F(TrayMenuDlgTest, OpensAboveThePointerAndLeftOfItNearTheRightEdge) {
             EXPECT_EQ(c.cursor.x, rc.left) << c.where;
         EXPECT_EQ(c.cursor.y - 10, rc.bottom) << c.where;  // above, even at the top
         EXPECT_TRUE(::GetWindowLongW(menu, GWL_EXSTYLE) & WS_EX_TOPMOST) << c.where;
+        // Once the window manager has seen the menu it stays where it was put.
+        PumpPending();
+        if (::IsWindow(menu)) {
+            const RECT shown = WindowRect(menu);
+            EXPECT_TRUE(::EqualRect(&rc, &shown)) << c.where << ": moved to " << shown.left << "," << shown.top;
+        }
         ::DestroyWindow(menu);
     }
 }
@@ -103,9 +114,11 @@ TEST_F(TrayMenuDlgTest, ExitItemAsksForTheExitPromptOnceAndCloses) {
 }
 
 TEST_F(TrayMenuDlgTest, ClickingAnotherWindowDismissesIt) {
-    // A visible window of this process away from the menu.
+    // A visible window of this process away from the menu, shown without taking the focus:
+    // a window manager focuses a newly shown active window some time after it appears,
+    // which would close the menu before the click this test is about.
     RecordingOwner other;
-    ::SetWindowPos(other.hwnd(), HWND_TOP, 50, 50, 200, 200, SWP_SHOWWINDOW);
+    ::SetWindowPos(other.hwnd(), HWND_TOP, 50, 50, 200, 200, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     PumpPending();
 
     const RECT work = PrimaryWorkArea();
