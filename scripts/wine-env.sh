@@ -156,6 +156,8 @@ kv_wine_run_exe() {
     cp -f "$dir/KVGameDownloader.exe" "$bin/"
     # Our small real installer, for tests that run a download to its end.
     [ -f "$dir/KVGameSampleSetup.exe" ] && cp -f "$dir/KVGameSampleSetup.exe" "$bin/"
+    # DLLs a test plants beside a copy of the program.
+    [ -d "$dir/planted" ] && cp -rf "$dir/planted" "$bin/"
   fi
   out="$KV_WINE_DIR/run.$$.out"
   : >"$out"

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/WinInetApi.h"
 #include "service/HttpClientError.h"
 #include "service/HttpClientMap.h"
 #include "service/HttpClientUrl.h"
@@ -38,7 +39,7 @@ public:
         return h;
     }
     void Close() {
-        if (handle_) InternetCloseHandle(handle_);
+        if (handle_) WinInet().InternetCloseHandle(handle_);
         handle_ = nullptr;
     }
     explicit operator bool() const { return handle_ != nullptr; }
