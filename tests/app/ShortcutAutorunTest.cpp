@@ -154,8 +154,10 @@ TEST(AutorunTest, TheStoredPathIsQuotedAndAnUnquotedOldValueIsReplacedOrRemoved)
         EXPECT_EQ(enableAgain, present);
         if (enableAgain) {
             ASSERT_GE(stored.size(), 2u);
-            EXPECT_EQ(L'"', stored.front());
-            EXPECT_EQ(L"\" auto", stored.substr(stored.find(L'"', 1)));
+            EXPECT_EQ(L'"', stored.front()) << stored;
+            const size_t closing = stored.find(L'"', 1);
+            ASSERT_NE(std::wstring::npos, closing) << stored;
+            EXPECT_EQ(L"\" auto", stored.substr(closing));
         }
     }
     SetAutorun(false);
