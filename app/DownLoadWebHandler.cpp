@@ -1,10 +1,40 @@
 #include "app/DownLoadWebHandler.h"
 
+#include <string>
+
 #include "base/AppMessages.h"
 #include "base/MainWindow.h"
+#include "base/ServiceHost.h"
+#include "app/SlidesAddress.h"
 
 namespace {
 constexpr DWORD kNoBorderNoScroll = 4 | 8;  // DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO
+
+std::wstring UrlText(const VARIANT* url) {
+    if (url && url->vt == (VT_BYREF | VT_VARIANT)) url = url->pvarVal;
+    if (!url || url->vt != VT_BSTR || !url->bstrVal) return std::wstring();
+    return std::wstring(url->bstrVal, SysStringLen(url->bstrVal));
+}
+
+void Cancel(VARIANT_BOOL* cancel) {
+    if (cancel) *cancel = VARIANT_TRUE;
+}
+}  // namespace
+
+// A page or a frame of it that leads elsewhere (a link, a script, a
+// redirect) would show another site, or hand it a file, inside the
+// program's own window.
+void CDownLoadWebHandler::BeforeNavigate2(IDispatch*, VARIANT*& url, VARIANT*&, VARIANT*&, VARIANT*&, VARIANT*&,
+                                          VARIANT_BOOL*& cancel) {
+    if (!IsServiceAddress(UrlText(url), ServiceHost())) Cancel(cancel);
+}
+
+void CDownLoadWebHandler::NewWindow2(IDispatch**, VARIANT_BOOL*& cancel) { Cancel(cancel); }
+
+void CDownLoadWebHandler::NewWindow3(IDispatch**, VARIANT_BOOL*& cancel, DWORD, BSTR, BSTR) { Cancel(cancel); }
+
+void CDownLoadWebHandler::FileDownload(VARIANT_BOOL activeDocument, VARIANT_BOOL*& cancel) {
+    if (!activeDocument) Cancel(cancel);
 }
 
 void CDownLoadWebHandler::NavigateComplete2(IDispatch*, VARIANT*&) {

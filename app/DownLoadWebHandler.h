@@ -3,7 +3,8 @@
 // window for one refresh; a failed navigation and a completed page are told
 // to the main window, which shows the default picture or the browser; pages
 // get no border and no scroll bars, and may reach the browser control as
-// their external object.
+// their external object. The browser stays on the game service's host: any
+// navigation elsewhere, every new window and every download is cancelled.
 #include <windows.h>
 
 #include "ui/WebBrowserUI.h"
@@ -15,6 +16,12 @@ public:
     explicit CDownLoadWebHandler(IDispatch* external, SkinUI::CWebBrowserUI* browser = nullptr)
         : external_(external), browser_(browser) {}
 
+    void BeforeNavigate2(IDispatch* dispatch, VARIANT*& url, VARIANT*& flags, VARIANT*& targetFrame,
+                         VARIANT*& postData, VARIANT*& headers, VARIANT_BOOL*& cancel) override;
+    void NewWindow2(IDispatch** dispatch, VARIANT_BOOL*& cancel) override;
+    void NewWindow3(IDispatch** dispatch, VARIANT_BOOL*& cancel, DWORD flags, BSTR urlContext,
+                    BSTR url) override;
+    void FileDownload(VARIANT_BOOL activeDocument, VARIANT_BOOL*& cancel) override;
     void NavigateComplete2(IDispatch* dispatch, VARIANT*& url) override;
     void NavigateError(IDispatch* dispatch, VARIANT*& url, VARIANT*& frame, VARIANT*& statusCode,
                        VARIANT_BOOL*& cancel) override;

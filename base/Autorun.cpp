@@ -17,7 +17,8 @@ void SetAutorun(bool enable) {
                         nullptr, key.out(), nullptr) != ERROR_SUCCESS)
         return;
     if (enable) {
-        std::wstring data = ExecutablePath() + L" auto";
+        // Quoted: unquoted, "D:\Game Tools\..." would first be tried as "D:\Game.exe".
+        std::wstring data = L"\"" + ExecutablePath() + L"\" auto";
         RegSetValueExW(key.get(), kAutorunValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                        DWORD((data.size() + 1) * sizeof(wchar_t)));
     } else {

@@ -7,6 +7,8 @@
 #include <objbase.h>
 #include <wininet.h>
 
+#include "base/WinInetApi.h"
+
 #include <utility>
 
 // A kernel handle (event, thread, file); closed once.
@@ -60,7 +62,7 @@ public:
     // already did); returns what was held.
     HINTERNET Release() { return std::exchange(h_, nullptr); }
     void Close() {
-        if (h_) InternetCloseHandle(h_);
+        if (h_) WinInet().InternetCloseHandle(h_);
         h_ = nullptr;
     }
 

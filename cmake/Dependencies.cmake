@@ -25,7 +25,11 @@ endif()
 add_library(kv_stb INTERFACE)
 target_include_directories(kv_stb SYSTEM INTERFACE /usr/include/stb)
 
+# Only the system's known DLLs, which Windows always takes from the system
+# folder: a DLL named in the import table and not among them would be looked
+# for in the program's folder first. WinINet is loaded from the system folder
+# at run time instead (base/WinInetApi.h), and GdiAlphaBlend (gdi32) stands
+# for msimg32's AlphaBlend.
 add_library(kv_system_libs INTERFACE)
 target_link_libraries(kv_system_libs INTERFACE
-  wininet shell32 shlwapi ole32 oleaut32 uuid advapi32 user32 gdi32 msimg32
-  comctl32 comdlg32 version)
+  shell32 shlwapi ole32 oleaut32 uuid advapi32 user32 gdi32 comdlg32)

@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "base/TextConv.h"
+#include "base/WinInetApi.h"
 #include "download/EngineLinks.h"
 #include "download/SaveFile.h"
 #include "download/SegmentPlanning.h"
@@ -44,7 +45,7 @@ bool CrackUrl(const std::wstring& url, CrackedUrl& out) {
     parts.dwHostNameLength = 256;
     parts.lpszUrlPath = path;
     parts.dwUrlPathLength = 512;
-    if (url.empty() || !InternetCrackUrlW(url.c_str(), 0, 0, &parts)) return false;
+    if (url.empty() || !WinInet().InternetCrackUrlW(url.c_str(), 0, 0, &parts)) return false;
     out.host = host;
     out.port = parts.nPort;
     out.path = path;
@@ -55,8 +56,8 @@ bool CrackUrl(const std::wstring& url, CrackedUrl& out) {
 void RaiseConnectionCap() {
     static bool raised = [] {
         DWORD conns = 32;
-        InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &conns, sizeof(conns));
-        InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &conns,
+        WinInet().InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &conns, sizeof(conns));
+        WinInet().InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &conns,
                            sizeof(conns));
         return true;
     }();
@@ -65,12 +66,12 @@ void RaiseConnectionCap() {
 
 CInternetHandle OpenInternet() {
     RaiseConnectionCap();
-    return CInternetHandle(InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    return CInternetHandle(WinInet().InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
 }
 
 bool QueryStatus(HINTERNET request, DWORD& status) {
     DWORD size = sizeof(status);
-    return HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+    return WinInet().HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
                           nullptr) != FALSE;
 }
 
@@ -79,7 +80,7 @@ bool QueryStatus(HINTERNET request, DWORD& status) {
 bool RangeStartsAt(HINTERNET request, uint64_t start) {
     wchar_t text[128] = {};
     DWORD size = sizeof(text);
-    if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_RANGE, text, &size, nullptr)) {
+    if (!WinInet().HttpQueryInfoW(request, HTTP_QUERY_CONTENT_RANGE, text, &size, nullptr)) {
         return GetLastError() == ERROR_HTTP_HEADER_NOT_FOUND;
     }
     unsigned long long first = 0;
@@ -91,7 +92,7 @@ bool RangeStartsAt(HINTERNET request, uint64_t start) {
 // seeing a pause or the exit for seconds.
 DWORD ReadyBytes(HINTERNET request, DWORD wanted) {
     DWORD available = 0;
-    if (InternetQueryDataAvailable(request, &available, 0, 0) && available > 0 &&
+    if (WinInet().InternetQueryDataAvailable(request, &available, 0, 0) && available > 0 &&
         available < wanted) {
         return available;
     }
@@ -204,7 +205,7 @@ bool CWebRequest::AcquireConnection(const std::wstring& key) {
     ConnectionInfo info;
     info.internet = OpenInternet();
     if (!info.internet) return false;
-    info.connection = CInternetHandle(InternetConnectW(info.internet.get(), url.host.c_str(),
+    info.connection = CInternetHandle(WinInet().InternetConnectW(info.internet.get(), url.host.c_str(),
                                                        url.port, nullptr, nullptr,
                                                        INTERNET_SERVICE_HTTP, 0, 0));
     if (!info.connection) return false;
@@ -254,16 +255,16 @@ bool CWebRequest::OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& 
              static_cast<unsigned long long>(segment.end));
 
     if (connection) {
-        request = CInternetHandle(HttpOpenRequestW(connection, L"GET", urlPath.c_str(), nullptr,
+        request = CInternetHandle(WinInet().HttpOpenRequestW(connection, L"GET", urlPath.c_str(), nullptr,
                                                    nullptr, nullptr, kRequestFlags, 0));
     }
     if (!request) return false;
     DWORD timeout = kReceiveTimeoutMs;
-    InternetSetOptionW(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
-    HttpAddRequestHeadersW(request.get(), headers, static_cast<DWORD>(-1),
+    WinInet().InternetSetOptionW(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+    WinInet().HttpAddRequestHeadersW(request.get(), headers, static_cast<DWORD>(-1),
                            HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
     DWORD status = 0;
-    if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) ||
+    if (!WinInet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) ||
         !QueryStatus(request.get(), status) || status != kStatusPartial ||
         !RangeStartsAt(request.get(), segment.start)) {
         return false;
@@ -314,7 +315,7 @@ CWebRequest::ReadEnd CWebRequest::ReadUnlimited(Body& body) {
         const DWORD began = GetTickCount();
         DWORD got = 0;
         const bool ok =
-            InternetReadFile(body.request, body.buffer + body.received, size, &got) != FALSE;
+            WinInet().InternetReadFile(body.request, body.buffer + body.received, size, &got) != FALSE;
         body.reads.Note(began, GetTickCount(), got);
         if (ok) body.received += got;
         // Seen between reads: what arrived is saved before the worker ends.
@@ -345,7 +346,7 @@ CWebRequest::ReadEnd CWebRequest::ReadLimited(Body& body) {
         }
         DWORD got = 0;
         const bool ok =
-            InternetReadFile(body.request, body.buffer + body.received, grant, &got) != FALSE;
+            WinInet().InternetReadFile(body.request, body.buffer + body.received, grant, &got) != FALSE;
         if (ok) body.received += got;
         limiter.GiveBack(grant - got);
         ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
@@ -408,19 +409,19 @@ uint64_t CWebRequest::ProbeSize(const std::wstring& url) {
     if (!CrackUrl(url, parts)) return 0;
     CInternetHandle internet = OpenInternet();
     if (!internet) return 0;
-    CInternetHandle connection(InternetConnectW(internet.get(), parts.host.c_str(), parts.port,
+    CInternetHandle connection(WinInet().InternetConnectW(internet.get(), parts.host.c_str(), parts.port,
                                                 nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return 0;
-    CInternetHandle request(HttpOpenRequestW(connection.get(), L"GET", parts.path.c_str(), nullptr,
+    CInternetHandle request(WinInet().HttpOpenRequestW(connection.get(), L"GET", parts.path.c_str(), nullptr,
                                              L"", nullptr, kRequestFlags, 0));
     DWORD status = 0;
-    if (!request || !HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) ||
+    if (!request || !WinInet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) ||
         !QueryStatus(request.get(), status) || status != HTTP_STATUS_OK) {
         return 0;
     }
     wchar_t length[64] = {};
     DWORD size = sizeof(length);
-    if (!HttpQueryInfoW(request.get(), HTTP_QUERY_CONTENT_LENGTH, length, &size, nullptr)) return 0;
+    if (!WinInet().HttpQueryInfoW(request.get(), HTTP_QUERY_CONTENT_LENGTH, length, &size, nullptr)) return 0;
     return strtoull(WideToAnsi(length).c_str(), nullptr, 10);
 }
 

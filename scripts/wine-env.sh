@@ -215,6 +215,8 @@ kv_wine_run_exe() {
     cp --remove-destination "$dir/KVGameDownloader.exe" "$bin/"
     # Our small real installer, for tests that run a download to its end.
     [ -f "$dir/KVGameSampleSetup.exe" ] && cp --remove-destination "$dir/KVGameSampleSetup.exe" "$bin/"
+    # DLLs a test plants beside a copy of the program.
+    if [ -d "$dir/planted" ]; then rm -rf "$bin/planted"; cp -r "$dir/planted" "$bin/"; fi
   fi
   out="$KV_WINE_DIR/run.$$.out"
   : >"$out"

@@ -33,7 +33,7 @@ CHttpResponseT::~CHttpResponseT() {
 DWORD CHttpResponseT::GetStatus() {
     if (status_) return *status_;
     DWORD status = 0, size = sizeof(status);
-    if (!HttpQueryInfoW(request_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+    if (!WinInet().HttpQueryInfoW(request_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
         throw httpclientexceptionW(kHttpQueryInfoFailed, GetLastError());
     status_ = status;
     return status;
@@ -41,7 +41,7 @@ DWORD CHttpResponseT::GetStatus() {
 
 DWORD CHttpResponseT::ReadContent(char* buffer, DWORD size) {
     DWORD read = 0;
-    if (!InternetReadFile(request_.get(), buffer, size, &read))
+    if (!WinInet().InternetReadFile(request_.get(), buffer, size, &read))
         throw httpclientexceptionW(kHttpReadFileFailed, GetLastError());
     return read;
 }
@@ -108,7 +108,7 @@ DWORD CHttpClientT::BodyLength() const {
 
 void CHttpClientT::AddHeaderLine(HINTERNET request, const std::wstring& name, const std::wstring& value) {
     std::string line = ToCodePage(name + L": " + value + L"\r\n");
-    if (!HttpAddRequestHeadersA(request, line.c_str(), DWORD(line.size()), HTTP_ADDREQ_FLAG_ADD))
+    if (!WinInet().HttpAddRequestHeadersA(request, line.c_str(), DWORD(line.size()), HTTP_ADDREQ_FLAG_ADD))
         throw httpclientexceptionW(kHttpAddHeadersFailed, GetLastError());
 }
 
@@ -117,19 +117,19 @@ void CHttpClientT::StartPost(const std::wstring& url, DWORD flags) {
     const DWORD total = BodyLength();
 
     CInternetHandle internet(
-        InternetOpenW(agent_ ? agent_->c_str() : kDefaultAgent, accessType_, OrNull(proxy_), OrNull(proxyBypass_),
+        WinInet().InternetOpenW(agent_ ? agent_->c_str() : kDefaultAgent, accessType_, OrNull(proxy_), OrNull(proxyBypass_),
                       openFlags_));
     if (!internet) throw httpclientexceptionW(kHttpOpenFailed, GetLastError());
 
     CHttpUrlAnalyzerT target;
     target.Analyze(url);
-    CInternetHandle connection(InternetConnectW(internet.get(), target.host().c_str(), INTERNET_PORT(target.port()),
+    CInternetHandle connection(WinInet().InternetConnectW(internet.get(), target.host().c_str(), INTERNET_PORT(target.port()),
                                                 nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) throw httpclientexceptionW(kHttpConnectFailed, GetLastError());
     if (proxyUser_ && proxyPassword_ && !proxyUser_->empty() && !proxyPassword_->empty()) {
-        if (!InternetSetOptionW(connection.get(), INTERNET_OPTION_PROXY_USERNAME, (void*)proxyUser_->c_str(),
+        if (!WinInet().InternetSetOptionW(connection.get(), INTERNET_OPTION_PROXY_USERNAME, (void*)proxyUser_->c_str(),
                                 DWORD(proxyUser_->size())) ||
-            !InternetSetOptionW(connection.get(), INTERNET_OPTION_PROXY_PASSWORD, (void*)proxyPassword_->c_str(),
+            !WinInet().InternetSetOptionW(connection.get(), INTERNET_OPTION_PROXY_PASSWORD, (void*)proxyPassword_->c_str(),
                                 DWORD(proxyPassword_->size())))
             throw httpclientexceptionW(kHttpSetOptionFailed, GetLastError());
     }
@@ -137,7 +137,7 @@ void CHttpClientT::StartPost(const std::wstring& url, DWORD flags) {
     if (target.IsHttps()) flags |= INTERNET_FLAG_SECURE;
     const std::string object = ToCodePage(target.objectName());
     const char* acceptTypes[] = {"*/*", nullptr};
-    CInternetHandle request(HttpOpenRequestA(connection.get(), "POST", object.c_str(), "HTTP/1.1", nullptr,
+    CInternetHandle request(WinInet().HttpOpenRequestA(connection.get(), "POST", object.c_str(), "HTTP/1.1", nullptr,
                                              acceptTypes, flags, 0));
     if (!request) throw httpclientexceptionW(kHttpOpenRequestFailed, GetLastError());
 
@@ -148,7 +148,7 @@ void CHttpClientT::StartPost(const std::wstring& url, DWORD flags) {
     INTERNET_BUFFERSW buffers = {};
     buffers.dwStructSize = sizeof(buffers);
     buffers.dwBufferTotal = total;
-    if (!HttpSendRequestExW(request.get(), &buffers, nullptr, 0, 0))
+    if (!WinInet().HttpSendRequestExW(request.get(), &buffers, nullptr, 0, 0))
         throw httpclientexceptionW(kHttpSendRequestFailed, GetLastError());
 
     internet_ = std::move(internet);
@@ -164,7 +164,7 @@ void CHttpClientT::WriteAll(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
-        if (!InternetWriteFile(request_.get(), bytes.data() + done, DWORD(bytes.size() - done), &written) ||
+        if (!WinInet().InternetWriteFile(request_.get(), bytes.data() + done, DWORD(bytes.size() - done), &written) ||
             written == 0)
             throw httpclientexceptionW(kHttpWriteFileFailed, GetLastError());
         done += written;
@@ -189,7 +189,7 @@ std::unique_ptr<CHttpResponseT> CHttpClientT::ContinuePost(DWORD wanted) {
             post_.postedLength - startLength >= wanted)
             return nullptr;
     }
-    if (!HttpEndRequestW(request_.get(), nullptr, 0, 0))
+    if (!WinInet().HttpEndRequestW(request_.get(), nullptr, 0, 0))
         throw httpclientexceptionW(kHttpEndRequestFailed, GetLastError());
     auto response = std::make_unique<CHttpResponseT>(std::move(internet_), std::move(connection_), std::move(request_));
     post_ = CHttpPostStatT();

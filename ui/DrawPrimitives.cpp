@@ -33,7 +33,7 @@ void FillBlended(HDC dc, const RECT& rc, DWORD color) {
     *bits = 0xFF000000 | (color & 0x00FFFFFF);
     SelectGuard select(mem.Get(), pixel.Get());
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(color >> 24), 0};
-    AlphaBlend(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, mem.Get(), 0, 0, 1, 1, blend);
+    GdiAlphaBlend(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, mem.Get(), 0, 0, 1, 1, blend);
 }
 
 void Blit(HDC dc, HDC src, const ImagePiece& p, bool alpha, BYTE fade) {
@@ -41,7 +41,7 @@ void Blit(HDC dc, HDC src, const ImagePiece& p, bool alpha, BYTE fade) {
     int sw = p.source.right - p.source.left, sh = p.source.bottom - p.source.top;
     if (alpha || fade < 255) {
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, fade, static_cast<BYTE>(alpha ? AC_SRC_ALPHA : 0)};
-        AlphaBlend(dc, p.dest.left, p.dest.top, dw, dh, src, p.source.left, p.source.top, sw, sh, blend);
+        GdiAlphaBlend(dc, p.dest.left, p.dest.top, dw, dh, src, p.source.left, p.source.top, sw, sh, blend);
     } else if (dw == sw && dh == sh) {
         BitBlt(dc, p.dest.left, p.dest.top, dw, dh, src, p.source.left, p.source.top, SRCCOPY);
     } else {
@@ -80,7 +80,7 @@ bool BlitResampled(HDC dc, const DWORD* pixels, int imageWidth, const ImagePiece
         return false;
     SelectGuard select(mem.Get(), scaled.Get());
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, fade, AC_SRC_ALPHA};
-    return AlphaBlend(dc, p.dest.left, p.dest.top, dw, dh, mem.Get(), 0, 0, dw, dh, blend) != FALSE;
+    return GdiAlphaBlend(dc, p.dest.left, p.dest.top, dw, dh, mem.Get(), 0, 0, dw, dh, blend) != FALSE;
 }
 
 }  // namespace

@@ -74,12 +74,15 @@ TImageInfo* CRenderEngine::LoadImageW(const std::wstring& name, LPCWSTR type, DW
     std::vector<unsigned char> bytes;
     if (type && *type) {
         if (!ReadFromResource(name, type, bytes)) return nullptr;
-    } else if (CPaintManagerUI::GetResourceZip().empty()) {
-        ReadFileBytes(CPaintManagerUI::GetResourcePath() + name, bytes);
-    } else {
+    } else if (!CPaintManagerUI::GetResourceZip().empty()) {
         ReadFromPackage(name, bytes);
+    } else if (!CPaintManagerUI::GetResourcePath().empty()) {
+        ReadFileBytes(CPaintManagerUI::GetResourcePath() + name, bytes);
     }
-    if (bytes.empty() && !name.empty()) ReadFileBytes(name, bytes);  // a plain path
+    // Nothing else is tried: a name missing from the package (a picture the
+    // skin has no "@2x" version of) read as a path would be taken from the
+    // current folder, which is the player's Downloads folder after a
+    // double-click, and any file there would reach the image decoder.
     if (bytes.empty()) return nullptr;
     return LoadImageFromMemory(bytes.data(), bytes.size(), mask);
 }

@@ -262,6 +262,18 @@ STDMETHODIMP CWebBrowserHost::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* 
     case DISPID_PROGRESSCHANGE:
         if (params->cArgs == 2) h.ProgressChange(arg(0).lVal, arg(1).lVal);
         break;
+    case DISPID_NEWWINDOW2:
+        if (params->cArgs == 2) {
+            VARIANT_BOOL* cancel = arg(1).pboolVal;
+            h.NewWindow2(arg(0).ppdispVal, cancel);
+        }
+        break;
+    case DISPID_FILEDOWNLOAD:
+        if (params->cArgs == 2) {
+            VARIANT_BOOL* cancel = arg(1).pboolVal;
+            h.FileDownload(arg(0).boolVal, cancel);
+        }
+        break;
     case DISPID_NEWWINDOW3:
         if (params->cArgs == 5) {
             VARIANT_BOOL* cancel = arg(1).pboolVal;

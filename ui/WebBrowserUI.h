@@ -22,8 +22,11 @@ public:
     virtual void NavigateComplete2(IDispatch*, VARIANT*& /*url*/) {}
     virtual void DocumentComplete(IDispatch*, VARIANT*& /*url*/) {}
     virtual void ProgressChange(LONG /*progress*/, LONG /*progressMax*/) {}
+    virtual void NewWindow2(IDispatch** /*ppDisp*/, VARIANT_BOOL*& /*cancel*/) {}
     virtual void NewWindow3(IDispatch** /*ppDisp*/, VARIANT_BOOL*& /*cancel*/, DWORD /*flags*/,
                             BSTR /*urlContext*/, BSTR /*url*/) {}
+    // A response the browser would save rather than show (activeDocument false).
+    virtual void FileDownload(VARIANT_BOOL /*activeDocument*/, VARIANT_BOOL*& /*cancel*/) {}
     virtual void CommandStateChange(long /*command*/, VARIANT_BOOL /*enable*/) {}
     virtual void TitleChange(BSTR /*title*/) {}
 

@@ -124,7 +124,7 @@ TEST(AutorunTest, WrittenOnceWithTheAutoArgumentAndDeletedQuietly) {
     bool present = false;
     SetAutorun(true);
     SetAutorun(true);
-    EXPECT_EQ(ExecutablePath() + L" auto", ReadAutorun(&present));
+    EXPECT_EQ(L"\"" + ExecutablePath() + L"\" auto", ReadAutorun(&present));
     EXPECT_TRUE(present);
 
     SetAutorun(false);
@@ -133,6 +133,34 @@ TEST(AutorunTest, WrittenOnceWithTheAutoArgumentAndDeletedQuietly) {
     SetAutorun(false);  // no value present: nothing happens
     ReadAutorun(&present);
     EXPECT_FALSE(present);
+}
+
+// A folder with a blank ("D:\Game Tools\") must not let Windows try a
+// shorter program first; the value an earlier version stored unquoted is
+// replaced when autorun is set again and removed when it is turned off.
+TEST(AutorunTest, TheStoredPathIsQuotedAndAnUnquotedOldValueIsReplacedOrRemoved) {
+    for (bool enableAgain : {true, false}) {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, nullptr, 0, KEY_SET_VALUE,
+                                                 nullptr, &key, nullptr));
+        const std::wstring old = ExecutablePath() + L" auto";
+        RegSetValueExW(key, kAutorunValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(old.c_str()),
+                       DWORD((old.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+
+        SetAutorun(enableAgain);
+        bool present = false;
+        const std::wstring stored = ReadAutorun(&present);
+        EXPECT_EQ(enableAgain, present);
+        if (enableAgain) {
+            ASSERT_GE(stored.size(), 2u);
+            EXPECT_EQ(L'"', stored.front()) << stored;
+            const size_t closing = stored.find(L'"', 1);
+            ASSERT_NE(std::wstring::npos, closing) << stored;
+            EXPECT_EQ(L"\" auto", stored.substr(closing));
+        }
+    }
+    SetAutorun(false);
 }
 
 }  // namespace

@@ -123,9 +123,8 @@ TEST_F(ImageSources, PackageEntriesThenPlainPaths) {
 
     std::wstring folder = skintest::FreshTempFolder(L"images");
     ASSERT_TRUE(testsupport::WriteFileBytes(folder + L"loose.png", Png({9, 9, 9, 255, 9, 9, 9, 255})));
-    ImagePtr loose(CRenderEngine::LoadImageW(folder + L"loose.png"));
-    ASSERT_NE(nullptr, loose);
-    EXPECT_EQ(2, loose->nX);
+    // With a package, a name it lacks is not read from disk, even as a full path.
+    EXPECT_EQ(nullptr, CRenderEngine::LoadImageW(folder + L"loose.png"));
     EXPECT_EQ(nullptr, CRenderEngine::LoadImageW(L"missing.png"));
 
     // Without a package: resource path + name.
@@ -174,3 +173,32 @@ TEST_F(ImageSources, CacheKeepsTheFirstMaskPerNameAndWindow) {
 }
 
 }  // namespace
+
+// Above 150 % the framework asks for "@2x" pictures that the package lacks
+// for its stretched gradients. Pictures of those names in the current folder
+// (the player's Downloads folder after a double-click) are never read, nor
+// any other name the package lacks; without a package, only the resource
+// path given on purpose is read.
+TEST_F(ImageSources, PicturesMissingFromThePackageAreNeverTakenFromTheCurrentFolder) {
+    const std::wstring folder = skintest::FreshTempFolder(L"current");
+    const std::string red = Png({255, 0, 0, 255, 255, 0, 0, 255});
+    const wchar_t* const planted[] = {L"process@2x.png", L"bar_bottom@2x.png", L"nowhere.png"};
+    for (const wchar_t* name : planted) ASSERT_TRUE(testsupport::WriteFileBytes(folder + name, red));
+    wchar_t previous[MAX_PATH] = {};
+    ASSERT_NE(0u, GetCurrentDirectoryW(MAX_PATH, previous));
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+
+    for (const wchar_t* name : planted) EXPECT_EQ(nullptr, ImagePtr(CRenderEngine::LoadImageW(name))) << name;
+    {
+        CPaintManagerUI pm;
+        pm.SetDpi(192);
+        EXPECT_EQ(nullptr, pm.GetDoubleSizeImage(L"process.png"));
+        EXPECT_EQ(nullptr, pm.GetDoubleSizeImage(L"bar_bottom.png"));
+        EXPECT_NE(nullptr, pm.GetDoubleSizeImage(L"startDownload.png"));  // the package's own
+    }
+    skintest::ClearPackage();
+    CPaintManagerUI::SetResourcePath(L"");
+    EXPECT_EQ(nullptr, ImagePtr(CRenderEngine::LoadImageW(L"nowhere.png")));
+
+    SetCurrentDirectoryW(previous);
+}
