@@ -422,10 +422,14 @@ void CWebRequest::Pause() {
     ResetEvent(runGate_.get());
 }
 
+// Lifts the pause only: a gate the limiter shut stays shut until the
+// limiter opens it. Opened here, it would stand open while the limiter
+// still held it shut, and every limited read would find its allowance spent
+// and pass the open gate at once: twelve workers spinning.
 void CWebRequest::Resume() {
     CLock lock(gateLock_);
     paused_.store(0);
-    SetEvent(runGate_.get());
+    if (!throttled_.load()) SetEvent(runGate_.get());
 }
 
 void CWebRequest::BeginExit() {
@@ -446,11 +450,16 @@ void CWebRequest::BeginExit() {
 }
 
 // The check and the change under one lock with the pause: a tick that saw
-// no pause must not reopen the gate after the player closed it.
+// no pause must not reopen the gate after the player closed it. Outside a
+// pause the limiter decides from the gate as it stands, not from its own
+// flag: a flag that disagreed with the gate would keep the limiter from
+// shutting a gate it believes shut.
 void CWebRequest::SteerGate(const std::function<GateAction(bool paused, bool throttled)>& decide) {
     CLock lock(gateLock_);
     const bool paused = paused_.load() != 0;
-    const GateAction action = decide(paused, throttled_.load() != 0);
+    const bool held = paused ? throttled_.load() != 0 : !GateOpen();
+    throttled_.store(held ? 1 : 0);
+    const GateAction action = decide(paused, held);
     if (paused || action == GateAction::None) return;
     const bool close = action == GateAction::Close;
     throttled_.store(close ? 1 : 0);
