@@ -133,12 +133,9 @@ SegmentOutcome CWebRequest::Attempt(const SegmentInfo& segment, CReadPace& reads
         // one with its answer unread can take a while, and the segment waits
         // at the head of the queue meanwhile, not in this worker's hands.
         if (!OpenRangeRequest(segment, request)) return CountFailure(segment);
-        SegmentOutcome outcome = SegmentOutcome::Ended;  // unless the exit began before the body
-        if (TrackRequest(request.get())) outcome = ReadBody(request.get(), segment, reads);
-        // Closed by the exit already: a second close could hit a handle
-        // that was given out again.
-        if (!UntrackRequest()) request.Release();
-        return outcome;
+        const RequestTracking tracking(*this, request);  // untracked before the handle closes
+        if (!tracking.Tracked()) return SegmentOutcome::Ended;  // the exit began before the body
+        return ReadBody(request.get(), segment, reads);
     } catch (...) {
         ReportTransferException();
         return SegmentOutcome::Ended;  // the segment in hand is not asked again
@@ -172,6 +169,17 @@ bool CWebRequest::TrackRequest(HINTERNET request) {
     if (exiting_.load()) return false;
     activeRequests_[GetCurrentThreadId()] = request;
     return true;
+}
+
+CWebRequest::RequestTracking::RequestTracking(CWebRequest& web, CInternetHandle& request)
+    : web_(web), request_(request), tracked_(web.TrackRequest(request.get())) {}
+
+// On every way out, an exception's too: an entry left behind would be closed
+// again by the exit, by then perhaps another worker's handle of the same value.
+CWebRequest::RequestTracking::~RequestTracking() {
+    // Closed by the exit already: a second close could hit a handle that was
+    // given out again.
+    if (tracked_ && !web_.UntrackRequest()) request_.Release();
 }
 
 bool CWebRequest::UntrackRequest() {

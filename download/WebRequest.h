@@ -131,6 +131,21 @@ private:
     // True when the worker still owns its request; false when the exit
     // closed it already.
     bool UntrackRequest();
+    // Tracks a worker's request for as long as it lives; declared after the
+    // request's owner, it is undone before the owner closes the handle.
+    class RequestTracking {
+    public:
+        RequestTracking(CWebRequest& web, CInternetHandle& request);
+        ~RequestTracking();
+        RequestTracking(const RequestTracking&) = delete;
+        RequestTracking& operator=(const RequestTracking&) = delete;
+        bool Tracked() const { return tracked_; }
+
+    private:
+        CWebRequest& web_;
+        CInternetHandle& request_;
+        bool tracked_;
+    };
 
     CCriticalSection lock_;  // guards the connection table
     std::map<std::wstring, ConnectionInfo> connections_;
