@@ -85,16 +85,11 @@ bool RangeStartsAt(HINTERNET request, uint64_t start) {
     return swscanf(text, L"bytes %llu", &first) == 1 && first == start;
 }
 
-// At most `wanted`, but no more than has arrived once anything has: a read
-// waits for its whole size, which on a slow link would keep the worker from
-// seeing a pause or the exit for seconds.
-DWORD ReadyBytes(HINTERNET request, DWORD wanted) {
+// What has arrived and not been read; 0 when it cannot be learnt. Waits for
+// the first bytes when none are there, as long as the receive time-out.
+uint32_t ArrivedBytes(HINTERNET request) {
     DWORD available = 0;
-    if (InternetQueryDataAvailable(request, &available, 0, 0) && available > 0 &&
-        available < wanted) {
-        return available;
-    }
-    return wanted;
+    return InternetQueryDataAvailable(request, &available, 0, 0) ? available : 0;
 }
 
 int32_t CurrentLimitKBps() {
@@ -306,23 +301,22 @@ SegmentOutcome CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segme
 }
 
 CWebRequest::ReadEnd CWebRequest::ReadUnlimited(Body& body) {
-    uint32_t readSize = kUnlimitedReadSize;
+    body.reads.Begin();  // a read under the limit may have taken what was known
     for (;;) {
         if (CurrentLimitKBps() > 0) return ReadEnd::LimitChanged;
-        if (body.capacity - body.received < readSize) readSize = body.capacity - body.received;
-        const DWORD size = body.reads.AskFirst() ? ReadyBytes(body.request, readSize) : readSize;
-        const DWORD began = GetTickCount();
+        if (body.reads.MustAsk()) body.reads.Arrived(ArrivedBytes(body.request));
+        const DWORD size = body.reads.Size(body.capacity - body.received);
         DWORD got = 0;
         const bool ok =
             InternetReadFile(body.request, body.buffer + body.received, size, &got) != FALSE;
-        body.reads.Note(began, GetTickCount(), got);
+        body.reads.Read(got);
         if (ok) body.received += got;
+        ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
         // Seen between reads: what arrived is saved before the worker ends.
         if ((paused_.load() || exiting_.load()) &&
             !WaitWhileHeld(body.segment, body.buffer, body.received)) {
             return ReadEnd::Ended;
         }
-        ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
         if (!ok || got == 0) return ReadEnd::Complete;
     }
 }
@@ -363,6 +357,11 @@ void CWebRequest::HoldForAllowance() {
 
 // False when the transfer must end (shutdown): what arrived is saved first.
 bool CWebRequest::WaitWhileHeld(const SegmentInfo& segment, const char* buffer, uint32_t received) {
+    struct Holding {
+        std::atomic<LONG>& held;
+        explicit Holding(std::atomic<LONG>& h) : held(h) { ++held; }
+        ~Holding() { --held; }
+    } holding(held_);
     for (;;) {
         const bool open = WaitForSingleObject(runGate_.get(), kHeldWaitMs) == WAIT_OBJECT_0;
         if (exiting_.load()) {

@@ -65,6 +65,8 @@ public:
     bool Throttled() const { return throttled_.load() != 0; }
     bool GateOpen() const { return WaitForSingleObject(runGate_.get(), 0) == WAIT_OBJECT_0; }
     uint32_t FailureCount() const { return failures_.load(); }
+    // Transfers waiting at the gate now, with their requests open.
+    LONG HeldTransfers() const { return held_.load(); }
 
 private:
     CWebRequest();
@@ -157,4 +159,5 @@ private:
     std::atomic<LONG> paused_{0};
     std::atomic<LONG> throttled_{0};
     std::atomic<uint32_t> failures_{0};
+    std::atomic<LONG> held_{0};
 };

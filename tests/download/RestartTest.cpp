@@ -14,6 +14,7 @@
 #include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
 #include "download/VerifyQueue.h"
+#include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
 #include "service/RegistryStore.h"
 
@@ -26,6 +27,8 @@ constexpr DWORD kLongWait = 120000;
 // when the pause comes still lands before the transfer stops.
 constexpr uint32_t kSize = 2 * 4194304 + 3000000;
 constexpr uint32_t kSeed = 21;
+// A file server fast for the first part of each body, then slow.
+constexpr uint32_t kFastBytes = 2500000;
 
 std::wstring Env(const wchar_t* name) { return testsupport::GetEnv(name); }
 
@@ -137,6 +140,47 @@ TEST(EngineChild, DISABLED_ExitWhileReading) {
     TearDownEngine();
     config.SaveTasking();
     EXPECT_EQ(CThreadPool::Instance().QueueSize(), 0u) << "stop empties the queue";
+}
+
+// Child: the server sent the first bytes of every body at once and now
+// trickles. A read sized from the fast spell would hold the worker until it
+// filled: the pause must hold within a couple of seconds all the same, and
+// the exit must end every worker within the drain, having written what it
+// received.
+TEST(EngineChild, DISABLED_PauseAndExitAfterAFastSpell) {
+    ChildTask child;
+    if (!child.present()) GTEST_SKIP();
+    const std::string bytes = RandomBytes(kSize, kSeed);
+    SetUpTask(child.path, child.url, Md5Of(bytes), kSize);
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    TaskRecord& task = config.TaskFor(child.path);
+    config.WriteFileInfo();
+    CSegmentTable::Instance().SetCurrentTask(child.path);
+    ASSERT_TRUE(PlanSegments(task));
+    ThreadByteCounters& counters = ThreadByteCounters::Instance();
+    CThreadPool::Instance().Start();
+    // The fast first part of the three bodies is in; the trickle has begun.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return counters.Total() >= 3 * kFastBytes; }, kLongWait));
+    Sleep(1000);
+
+    CThreadPool::Instance().Pause();
+    // Generous: a worker looks at the pause between reads, and no read
+    // waits for more than has arrived.
+    const DWORD paused = GetTickCount();
+    EXPECT_TRUE(testsupport::WaitFor([] { return CWebRequest::Instance().HeldTransfers() == 3; }, 3000))
+        << CWebRequest::Instance().HeldTransfers() << " of 3 transfers held";
+    RecordProperty("pause_held_ms", int(GetTickCount() - paused));
+    const uint64_t held = counters.Total();
+    Sleep(3000);
+    EXPECT_EQ(counters.Total(), held) << "a transfer went on reading after the pause";
+
+    CThreadPool::Instance().Start();
+    Sleep(1000);
+    StopEngineForExit();
+    config.SaveDownloading();
+    EXPECT_TRUE(WaitForEngineToEnd(5000)) << "a worker was still reading after the drain";
+    TearDownEngine();
+    config.SaveTasking();
 }
 
 // Child: the pool is started and paused again and again while segments
@@ -310,6 +354,31 @@ TEST_F(EngineRestart, ExitWhileReadingSavesWhatArrivedAndWorkersEndByThemselves)
     ASSERT_TRUE(RunChild(L"DISABLED_ResumeAfterRestart"));
     SetEnvironmentVariableW(L"KV_ENGINE_SEL", nullptr);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes) << "resumed file differs";
+}
+
+TEST_F(EngineRestart, ALinkThatSlowsAfterAFastSpellHoldsNeitherPauseNorExit) {
+    PrepareFolder(L"slowing");
+    DeleteFileW(LogFilePath().c_str());
+    // Five reads of 512 KiB in a few milliseconds, then 40 KB/s per
+    // connection: a read sized from the fast spell would take thirteen seconds.
+    ASSERT_TRUE(SetFaults(R"({"slow_bps": 40000, "slow_after": 2500000})"));
+    ASSERT_TRUE(RunChild(L"DISABLED_PauseAndExitAfterAFastSpell"));
+    EXPECT_EQ(LogText().find("TerminateThread"), std::string::npos) << LogText();
+
+    // Each segment in transfer left its position past the fast part, and
+    // the bytes before it are in the ".temp" file.
+    const Json::Value tasking = ReadDocument(L"tasking");
+    ASSERT_TRUE(tasking.isArray());
+    ASSERT_EQ(tasking.size(), 3u) << Json::FastWriter().write(tasking);
+    const std::string temp = testsupport::ReadFileBytes(path + L".temp");
+    ASSERT_EQ(temp.size(), kSize);
+    for (const Json::Value& e : tasking) {
+        const uint32_t segStart = uint32_t(e["index"].asInt()) * 4194304;
+        const uint32_t begin = std::stoul(e["begin"].asString());
+        EXPECT_GT(begin, segStart + kFastBytes - 4) << "segment " << e["index"].asInt();
+        EXPECT_TRUE(temp.compare(segStart, begin - segStart, bytes, segStart, begin - segStart) == 0)
+            << "segment " << e["index"].asInt();
+    }
 }
 
 }  // namespace
