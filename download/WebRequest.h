@@ -113,6 +113,8 @@ private:
         char* buffer;
         uint32_t capacity;
         uint32_t received;
+        uint32_t written;  // the first bytes received that are in the file
+        DWORD writtenAt;   // when the last piece was written
     };
     enum class ReadEnd { Complete, Ended, LimitChanged };
     SegmentOutcome ReadBody(HINTERNET request, const SegmentInfo& segment, CReadPace& reads);
@@ -124,9 +126,16 @@ private:
     // Shuts the gate for a read that found the allowance spent, unless a
     // refill came in the meantime.
     void HoldForAllowance();
-    bool WaitWhileHeld(const SegmentInfo& segment, const char* buffer, uint32_t received);
-    void SaveReceived(const SegmentInfo& segment, const char* buffer, uint32_t received);
-    SegmentOutcome FinishSegment(const SegmentInfo& segment, const char* buffer, uint32_t received);
+    bool WaitWhileHeld(Body& body);
+    // Writes what was received in pieces as it arrives, so that a kill or
+    // a power cut takes no more than the last few seconds of a transfer.
+    void KeepReceived(Body& body);
+    // Writes what was received and is not in the file yet; on success the
+    // worker's position inside its segment counts it. False when the write
+    // failed.
+    bool WritePiece(Body& body);
+    void SaveReceived(Body& body);
+    SegmentOutcome FinishSegment(Body& body);
     // The request a worker is reading, so that the exit can close it. False
     // when the exit has begun (the request is not kept).
     bool TrackRequest(HINTERNET request);

@@ -82,6 +82,10 @@ bool SetFaults(const std::string& json) { return Control("faults", json).isObjec
 
 bool ResetService() { return Control("reset", "{}").isObject(); }
 
+uint64_t SentBytes() {
+    return Parse(Http(L"GET", L"/_control/sent", ""))["bytes"].asUInt64();
+}
+
 Json::Value RequestsFor(const std::wstring& fileName) {
     return Parse(Http(L"GET", L"/_control/requests?path=/files/" + fileName, ""));
 }

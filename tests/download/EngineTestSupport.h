@@ -22,6 +22,8 @@ std::wstring PutCatalogFile(const std::wstring& name, const std::string& bytes);
 Json::Value Control(const std::string& what, const std::string& body);
 bool SetFaults(const std::string& json);
 bool ResetService();
+// GET /_control/sent: the file body bytes the service has sent so far.
+uint64_t SentBytes();
 // GET /_control/requests?path=<path>: every request the service recorded.
 Json::Value RequestsFor(const std::wstring& fileName);
 // The "Range" header values of those requests, in order.

@@ -5,6 +5,7 @@
 
 #include "base/AppMessages.h"
 #include "base/Log.h"
+#include "base/ScopedHandles.h"
 #include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "download/EngineJobs.h"
@@ -13,6 +14,7 @@
 #include "download/SegmentTable.h"
 #include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
+#include "download/TickScheduler.h"
 #include "download/VerifyQueue.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
@@ -181,6 +183,22 @@ TEST(EngineChild, DISABLED_PauseAndExitAfterAFastSpell) {
     EXPECT_TRUE(WaitForEngineToEnd(5000)) << "a worker was still reading after the drain";
     TearDownEngine();
     config.SaveTasking();
+}
+
+// Child: a slow download with the periodic save, as in the program, until
+// the parent kills the process.
+TEST(EngineChild, DISABLED_SlowTransferUntilKilled) {
+    ChildTask child;
+    if (!child.present()) GTEST_SKIP();
+    SetUpTask(child.path, child.url, Md5Of(RandomBytes(kSize, kSeed)), kSize);
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    config.WriteFileInfo();
+    CSegmentTable::Instance().SetCurrentTask(child.path);
+    CTickScheduler::Instance().AddJob(SaveProgress, 0, 30, kJobSaveDownloading);
+    CTickScheduler::Instance().Start();
+    ASSERT_TRUE(PlanSegments(config.TaskFor(child.path)));
+    CThreadPool::Instance().Start();
+    Sleep(kLongWait);  // the parent kills the process long before
 }
 
 // Child: the pool is started and paused again and again while segments
@@ -379,6 +397,50 @@ TEST_F(EngineRestart, ALinkThatSlowsAfterAFastSpellHoldsNeitherPauseNorExit) {
         EXPECT_TRUE(temp.compare(segStart, begin - segStart, bytes, segStart, begin - segStart) == 0)
             << "segment " << e["index"].asInt();
     }
+}
+
+// A kill (a crash, a power cut, the task manager) takes only what arrived in
+// the last few seconds: transfers write what they receive as it comes, and
+// the periodic save stores each worker's position inside its segment.
+TEST_F(EngineRestart, AKillDuringASlowTransferLosesOnlyTheLastSeconds) {
+    PrepareFolder(L"killed");
+    constexpr uint64_t kBytesPerSecond = 3 * 50000;  // three segments at 50 KB/s each
+    ASSERT_TRUE(SetFaults(R"({"slow_bps": 50000})"));
+    const uint64_t sentBefore = SentBytes();
+    testsupport::ChildProcess child;
+    ASSERT_TRUE(child.Start(testsupport::ModuleFolder() + L"kvtest_download.exe",
+                            L"--gtest_also_run_disabled_tests "
+                            L"--gtest_filter=EngineChild.DISABLED_SlowTransferUntilKilled"));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return SentBytes() - sentBefore > 8 * kBytesPerSecond; },
+                                     kLongWait));
+    CHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child.pid()));
+    ASSERT_TRUE(process.valid());
+    ASSERT_TRUE(TerminateProcess(process.get(), 9));
+    WaitForSingleObject(process.get(), kLongWait);
+    const uint64_t sent = SentBytes() - sentBefore;
+
+    const Json::Value downloading = ReadDocument(L"downloading");
+    const uint64_t done = uint64_t(downloading["sel"].asInt()) * 4194304;
+    const Json::Value tasking = ReadDocument(L"tasking");
+    const std::string temp = testsupport::ReadFileBytes(path + L".temp");
+    ASSERT_EQ(temp.size(), kSize);
+    uint64_t kept = done;
+    if (tasking.isArray()) {
+        for (const Json::Value& e : tasking) {
+            const uint32_t segStart = uint32_t(e["index"].asInt()) * 4194304;
+            const uint32_t begin = std::stoul(e["begin"].asString());
+            ASSERT_GE(begin, segStart);
+            EXPECT_TRUE(temp.compare(segStart, begin - segStart, bytes, segStart, begin - segStart) == 0)
+                << "segment " << e["index"].asInt() << " claims bytes it does not hold";
+            kept += begin - segStart;
+        }
+    }
+    const uint64_t lost = sent > kept ? sent - kept : 0;
+    RecordProperty("lost_bytes", int(lost));
+    RecordProperty("sent_bytes", int(sent));
+    printf("kill: %llu of %llu bytes sent lost\n", (unsigned long long)lost, (unsigned long long)sent);
+    // The pieces are written every 2 s and the positions saved every 3 s.
+    EXPECT_LE(lost, 6 * kBytesPerSecond) << "of " << sent << " bytes sent, " << kept << " kept";
 }
 
 }  // namespace
