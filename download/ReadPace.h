@@ -1,13 +1,13 @@
 #pragma once
-// How much a worker reads at a time without a speed limit. A read waits for
-// its whole size (Wine's WinINet fills it before it returns), so a read sized
-// from a fast spell holds the worker for half a minute once the link slows to
-// a trickle, with a pause or the exit unseen. A worker therefore never reads
-// more than it knows has arrived: once what it learnt is read, it asks again
-// what has arrived (InternetQueryDataAvailable). On a fast link one answer
-// covers several reads, since the socket holds what the server sent ahead;
-// on a slow one every read returns with what is there, and the flags are
-// looked at between reads.
+// Whether a worker asks what has arrived before each read without a speed
+// limit. Asking costs Wine's WinINet an extra receive and more than half of a
+// fast transfer's time (1 GiB: 1.3-1.5 s of transfer without, 2.6-3.6 s
+// with). A worker asks until a whole read size has come within a short
+// spell, and asks again after a read that kept it waiting and at the start of
+// every body: on a slow link a read never waits for more than has come, so a
+// pause or the exit is seen between reads, and a server that was fast for the
+// last segment and is slow for this one does not hold the worker for a whole
+// read sized from the fast spell.
 #include <windows.h>
 
 #include <cstdint>
@@ -17,16 +17,19 @@ constexpr uint32_t kUnlimitedReadSize = 524288;
 
 class CReadPace {
 public:
-    // A new body: nothing is known to have arrived.
-    void Begin() { known_ = 0; }
-    bool MustAsk() const { return known_ == 0; }
-    // What the answer to the question said has arrived; 0 when it could not
-    // be learnt (the next read then asks for `room` and learns by reading).
-    void Arrived(uint32_t available) { known_ = available; }
-    // The next read's size, given the room left in the buffer.
-    uint32_t Size(uint32_t room) const;
-    void Read(uint32_t got) { known_ -= got < known_ ? got : known_; }
+    static constexpr DWORD kSlowReadMs = 50;
+
+    // A new body: the pace of the last one says nothing about this one.
+    void Begin() {
+        askFirst_ = true;
+        spellBytes_ = 0;
+    }
+    bool AskFirst() const { return askFirst_; }
+    // After a read of `got` bytes that began at `began` and ended at `now`.
+    void Note(DWORD began, DWORD now, uint32_t got);
 
 private:
-    uint32_t known_ = 0;  // arrived and not yet read
+    bool askFirst_ = true;
+    DWORD spellStart_ = 0;
+    uint32_t spellBytes_ = 0;
 };

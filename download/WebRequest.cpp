@@ -90,11 +90,16 @@ bool RangeStartsAt(HINTERNET request, uint64_t start) {
     return swscanf(text, L"bytes %llu", &first) == 1 && first == start;
 }
 
-// What has arrived and not been read; 0 when it cannot be learnt. Waits for
-// the first bytes when none are there, as long as the receive time-out.
-uint32_t ArrivedBytes(HINTERNET request) {
+// At most `wanted`, but no more than has arrived once anything has: a read
+// waits for its whole size, which on a slow link would keep the worker from
+// seeing a pause or the exit for seconds.
+DWORD ReadyBytes(HINTERNET request, DWORD wanted) {
     DWORD available = 0;
-    return InternetQueryDataAvailable(request, &available, 0, 0) ? available : 0;
+    if (InternetQueryDataAvailable(request, &available, 0, 0) && available > 0 &&
+        available < wanted) {
+        return available;
+    }
+    return wanted;
 }
 
 int32_t CurrentLimitKBps() {
@@ -290,6 +295,7 @@ void CWebRequest::BackOff(DWORD waitMs) {
 
 SegmentOutcome CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segment,
                                      CReadPace& reads) {
+    reads.Begin();
     Body body{request, segment, reads, nullptr, 0, 0, 0, GetTickCount()};
     if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &body.buffer,
                                                 &body.capacity)) {
@@ -306,15 +312,16 @@ SegmentOutcome CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segme
 }
 
 CWebRequest::ReadEnd CWebRequest::ReadUnlimited(Body& body) {
-    body.reads.Begin();  // a read under the limit may have taken what was known
+    uint32_t readSize = kUnlimitedReadSize;
     for (;;) {
         if (CurrentLimitKBps() > 0) return ReadEnd::LimitChanged;
-        if (body.reads.MustAsk()) body.reads.Arrived(ArrivedBytes(body.request));
-        const DWORD size = body.reads.Size(body.capacity - body.received);
+        if (body.capacity - body.received < readSize) readSize = body.capacity - body.received;
+        const DWORD size = body.reads.AskFirst() ? ReadyBytes(body.request, readSize) : readSize;
+        const DWORD began = GetTickCount();
         DWORD got = 0;
         const bool ok =
             InternetReadFile(body.request, body.buffer + body.received, size, &got) != FALSE;
-        body.reads.Read(got);
+        body.reads.Note(began, GetTickCount(), got);
         if (ok) body.received += got;
         ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
         // Seen between reads: what arrived is saved before the worker ends.
