@@ -66,6 +66,8 @@ const wchar_t kStopImage[] = L"stopDownload.png";
 const wchar_t kContinueImage[] = L"keepOnDownload.png";
 
 constexpr DWORD kInvalidWindowHandle = 1400;
+// Windows waits about five seconds for a window that ends its session.
+constexpr DWORD kSessionDrainMs = 4000;
 constexpr DWORD kElevationCancelled = 1223;
 
 bool HasAddress(const TaskRecord& task) { return !task.url.empty() && task.size > 0; }
@@ -310,6 +312,11 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_EXIT_PROMPT_CLOSED:
         OnExitPromptClosed();
         return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;  // the session may end: WM_ENDSESSION saves before it does
+    case WM_ENDSESSION:
+        if (wParam) OnSessionEnding();
+        return 0;
     case WM_DESTROY:
         RemoveTrayIcon(m_hWnd);  // however the window ends, no icon is left behind
         WriteLogLine(L"PostQuitMessage");
@@ -430,6 +437,18 @@ void CDownLoadDlg::ShowProgress(uint32_t progress, wchar_t* text) {
     if (progress_) progress_->SetValue(int(progress / 100));
     if (percent_) percent_->SetText(FormatPercent(progress));
     if (speedTime_) speedTime_->SetText(owned ? owned.get() : kNoSpeedText);
+}
+
+// Windows shutting down or the player logging off ends the process soon
+// after this returns: the orderly exit's saving runs here, within the few
+// seconds Windows gives. The workers stop between reads (no read waits for
+// more than has arrived) and write what they received; the autorun entry
+// stays as the player set it, so the download goes on at the next logon.
+void CDownLoadDlg::OnSessionEnding() {
+    WriteLogLine(L"WM_ENDSESSION");
+    RunExitProcedure();
+    WaitForEngineToEnd(kSessionDrainMs);
+    SaveProgress();
 }
 
 void CDownLoadDlg::LaunchInstaller() {

@@ -97,6 +97,7 @@ private:
     // engineRan: the last check just passed (the pool stops for good).
     void FinishDownload(bool engineRan);
     void OnExitPromptClosed();
+    void OnSessionEnding();
     void ShowProgress(uint32_t progress, wchar_t* text);
 
     void PlanAndDispatch(const TaskRecord& task);

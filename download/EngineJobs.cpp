@@ -35,6 +35,15 @@ void SpeedLimiterJob() {
     });
 }
 
+void SaveProgress() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    // Taken first, flushed next, stored last: a count of complete segments
+    // or a position never claims bytes that a power cut could still take.
+    const auto flush = [] { CSaveFile::Instance().FlushAll(); };
+    config.SaveDownloading(flush);
+    config.SaveTasking(flush);
+}
+
 void AddSpeedLimiterJob() {
     CTickScheduler::Instance().AddJob(SpeedLimiterJob, 0, 1, kJobSpeedLimit);
 }
@@ -49,8 +58,7 @@ void StartTickJobs(std::function<void()> progressJob) {
     scheduler.AddJob(DrainStatQueue, 0, 5, kJobStatistics);
     AddSpeedLimiterJob();
     AddSpeedSampleJob();
-    scheduler.AddJob([] { CDownLoadConfig::Instance().SaveDownloading(); }, 0, 30,
-                     kJobSaveDownloading);
+    scheduler.AddJob(SaveProgress, 0, 30, kJobSaveDownloading);
     scheduler.Start();
 }
 

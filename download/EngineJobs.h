@@ -16,8 +16,11 @@ void SpeedLimiterJob();
 // Adds the engine's jobs (3 speed limiter, 5 speed sample) to the scheduler.
 void AddSpeedLimiterJob();
 void AddSpeedSampleJob();
+// Stores the current task's count of complete segments and every worker's
+// position inside its segment, each after the files are flushed.
+void SaveProgress();
 // Once per process, at the main window's initialisation: adds jobs 1 (the
-// given progress routine), 2 (statistics), 3, 5 and 6 (save "downloading")
+// given progress routine), 2 (statistics), 3, 5 and 6 (SaveProgress)
 // in this order and starts the scheduler's thread.
 void StartTickJobs(std::function<void()> progressJob);
 

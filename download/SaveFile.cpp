@@ -1,6 +1,7 @@
 #include "download/SaveFile.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "download/EngineLinks.h"
 #include "download/VerifyQueue.h"
@@ -104,6 +105,22 @@ void CSaveFile::FinishFile(const std::wstring& key) {
 void CSaveFile::CloseAll() {
     CLock lock(lock_);
     files_.clear();
+}
+
+void CSaveFile::FlushAll() {
+    std::vector<CHandle> open;
+    {
+        CLock lock(lock_);
+        for (const auto& [key, info] : files_) {
+            HANDLE copy = nullptr;
+            if (info.file.valid() &&
+                DuplicateHandle(GetCurrentProcess(), info.file.get(), GetCurrentProcess(), &copy, 0,
+                                FALSE, DUPLICATE_SAME_ACCESS)) {
+                open.emplace_back(copy);
+            }
+        }
+    }
+    for (const CHandle& file : open) FlushFileBuffers(file.get());
 }
 
 bool CSaveFile::IsOpen(const std::wstring& key) {

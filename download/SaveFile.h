@@ -31,6 +31,9 @@ public:
     void FinishFile(const std::wstring& key);
     // Closes every open file; the temporary files stay for the next run.
     void CloseAll();
+    // Puts what was written to every open file on the disk. Writes go on
+    // meanwhile: the lock is held only to duplicate the handles.
+    void FlushAll();
 
     bool IsOpen(const std::wstring& key);
 

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/TextConv.h"
 #include "base/WinInetApi.h"
+#include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
 #include "download/SaveFile.h"
 #include "download/SegmentPlanning.h"
@@ -27,6 +28,10 @@ constexpr DWORD kReceiveTimeoutMs = 2000;
 constexpr DWORD kStatusPartial = 206;
 constexpr uint32_t kMostWritten = 4194304;
 constexpr DWORD kHeldWaitMs = 100;
+// A transfer writes what it received every 2 MiB or 2 s, whichever comes
+// first: a segment takes minutes on a slow link.
+constexpr uint32_t kPieceBytes = 2097152;
+constexpr DWORD kPieceMs = 2000;
 // Never through the URL cache: every answer would be copied to disk again.
 constexpr DWORD kRequestFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD;
 
@@ -291,7 +296,8 @@ void CWebRequest::BackOff(DWORD waitMs) {
 
 SegmentOutcome CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segment,
                                      CReadPace& reads) {
-    Body body{request, segment, reads, nullptr, 0, 0};
+    reads.Begin();
+    Body body{request, segment, reads, nullptr, 0, 0, 0, GetTickCount()};
     if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &body.buffer,
                                                 &body.capacity)) {
         // The limit is looked at before every read: a transfer that kept its
@@ -303,7 +309,7 @@ SegmentOutcome CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segme
         }
         if (end == ReadEnd::Ended) return SegmentOutcome::Ended;
     }
-    return FinishSegment(segment, body.buffer, body.received);
+    return FinishSegment(body);
 }
 
 CWebRequest::ReadEnd CWebRequest::ReadUnlimited(Body& body) {
@@ -318,13 +324,11 @@ CWebRequest::ReadEnd CWebRequest::ReadUnlimited(Body& body) {
             WinInet().InternetReadFile(body.request, body.buffer + body.received, size, &got) != FALSE;
         body.reads.Note(began, GetTickCount(), got);
         if (ok) body.received += got;
-        // Seen between reads: what arrived is saved before the worker ends.
-        if ((paused_.load() || exiting_.load()) &&
-            !WaitWhileHeld(body.segment, body.buffer, body.received)) {
-            return ReadEnd::Ended;
-        }
         ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
+        // Seen between reads: what arrived is saved before the worker ends.
+        if ((paused_.load() || exiting_.load()) && !WaitWhileHeld(body)) return ReadEnd::Ended;
         if (!ok || got == 0) return ReadEnd::Complete;
+        KeepReceived(body);
     }
 }
 
@@ -341,7 +345,7 @@ CWebRequest::ReadEnd CWebRequest::ReadLimited(Body& body) {
         const uint32_t grant = limiter.Take(wanted);
         if (wanted > 0 && grant == 0) {
             HoldForAllowance();
-            if (!WaitWhileHeld(body.segment, body.buffer, body.received)) return ReadEnd::Ended;
+            if (!WaitWhileHeld(body)) return ReadEnd::Ended;
             continue;
         }
         DWORD got = 0;
@@ -350,8 +354,9 @@ CWebRequest::ReadEnd CWebRequest::ReadLimited(Body& body) {
         if (ok) body.received += got;
         limiter.GiveBack(grant - got);
         ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
-        if (!WaitWhileHeld(body.segment, body.buffer, body.received)) return ReadEnd::Ended;
+        if (!WaitWhileHeld(body)) return ReadEnd::Ended;
         if (!ok || got == 0) return ReadEnd::Complete;
+        KeepReceived(body);
     }
 }
 
@@ -363,34 +368,62 @@ void CWebRequest::HoldForAllowance() {
 }
 
 // False when the transfer must end (shutdown): what arrived is saved first.
-bool CWebRequest::WaitWhileHeld(const SegmentInfo& segment, const char* buffer, uint32_t received) {
+// A pause writes what arrived and stores the positions at once: a player who
+// pauses and then shuts the machine down loses nothing.
+bool CWebRequest::WaitWhileHeld(Body& body) {
+    struct Holding {
+        std::atomic<LONG>& held;
+        explicit Holding(std::atomic<LONG>& h) : held(h) { ++held; }
+        ~Holding() { --held; }
+    } holding(held_);
+    if (paused_.load() && !exiting_.load() && body.received > body.written && WritePiece(body)) {
+        SaveProgress();
+    }
     for (;;) {
         const bool open = WaitForSingleObject(runGate_.get(), kHeldWaitMs) == WAIT_OBJECT_0;
         if (exiting_.load()) {
-            SaveReceived(segment, buffer, received);
+            SaveReceived(body);
             return false;
         }
         if (open) return true;
     }
 }
 
-// Writes what a transfer ending early received and leaves its position for
-// the next run.
-void CWebRequest::SaveReceived(const SegmentInfo& segment, const char* buffer, uint32_t received) {
-    const uint32_t length = received < kMostWritten ? received : kMostWritten;
-    if (length > 0 &&
-        CSaveFile::Instance().WriteAt(segment.key, buffer, segment.start, length) > 0) {
-        CDownLoadConfig::Instance().SetResumeEntry(GetCurrentThreadId(), segment.key,
-                                                   segment.index,
-                                                   segment.start + (length & ~3u), segment.end);
+void CWebRequest::KeepReceived(Body& body) {
+    const uint32_t pending = body.received - body.written;
+    if (pending >= kPieceBytes || (pending > 0 && GetTickCount() - body.writtenAt >= kPieceMs)) {
+        WritePiece(body);
     }
 }
 
-SegmentOutcome CWebRequest::FinishSegment(const SegmentInfo& segment, const char* buffer,
-                                          uint32_t received) {
-    uint32_t length = received < kMostWritten ? received : kMostWritten;
-    if (length > 0 && CSaveFile::Instance().WriteAt(segment.key, buffer, segment.start, length) == 0) {
-        length = 0;
+bool CWebRequest::WritePiece(Body& body) {
+    const SegmentInfo& segment = body.segment;
+    const uint32_t length = body.received < kMostWritten ? body.received : kMostWritten;
+    body.writtenAt = GetTickCount();
+    if (length <= body.written) return true;
+    if (CSaveFile::Instance().WriteAt(segment.key, body.buffer + body.written,
+                                      segment.start + body.written, length - body.written) == 0) {
+        return false;
+    }
+    body.written = length;
+    // The stored position counts whole multiples of 4 from the segment's start.
+    CDownLoadConfig::Instance().SetResumeEntry(GetCurrentThreadId(), segment.key, segment.index,
+                                               segment.start + (body.written & ~3u), segment.end);
+    return true;
+}
+
+// Writes what a transfer ending early received and leaves its position for
+// the next run.
+void CWebRequest::SaveReceived(Body& body) { WritePiece(body); }
+
+SegmentOutcome CWebRequest::FinishSegment(Body& body) {
+    const SegmentInfo& segment = body.segment;
+    const uint32_t length = WritePiece(body) ? body.written : 0;
+    // Complete or back in the queue from its start: no position inside it
+    // is left for the next run. One left behind would name a task long done
+    // and keep the next file's positions from being used.
+    if (body.written > 0) {
+        CDownLoadConfig::Instance().SetResumeEntry(GetCurrentThreadId(), L"", -1, 0, 0);
     }
     if (length >= segment.end - segment.start) {
         MarkSegmentDone(segment);
@@ -431,10 +464,14 @@ void CWebRequest::Pause() {
     ResetEvent(runGate_.get());
 }
 
+// Lifts the pause only: a gate the limiter shut stays shut until the
+// limiter opens it. Opened here, it would stand open while the limiter
+// still held it shut, and every limited read would find its allowance spent
+// and pass the open gate at once: twelve workers spinning.
 void CWebRequest::Resume() {
     CLock lock(gateLock_);
     paused_.store(0);
-    SetEvent(runGate_.get());
+    if (!throttled_.load()) SetEvent(runGate_.get());
 }
 
 void CWebRequest::BeginExit() {
@@ -452,11 +489,16 @@ void CWebRequest::BeginExit() {
 }
 
 // The check and the change under one lock with the pause: a tick that saw
-// no pause must not reopen the gate after the player closed it.
+// no pause must not reopen the gate after the player closed it. Outside a
+// pause the limiter decides from the gate as it stands, not from its own
+// flag: a flag that disagreed with the gate would keep the limiter from
+// shutting a gate it believes shut.
 void CWebRequest::SteerGate(const std::function<GateAction(bool paused, bool throttled)>& decide) {
     CLock lock(gateLock_);
     const bool paused = paused_.load() != 0;
-    const GateAction action = decide(paused, throttled_.load() != 0);
+    const bool held = paused ? throttled_.load() != 0 : !GateOpen();
+    throttled_.store(held ? 1 : 0);
+    const GateAction action = decide(paused, held);
     if (paused || action == GateAction::None) return;
     const bool close = action == GateAction::Close;
     throttled_.store(close ? 1 : 0);

@@ -65,6 +65,8 @@ public:
     bool Throttled() const { return throttled_.load() != 0; }
     bool GateOpen() const { return WaitForSingleObject(runGate_.get(), 0) == WAIT_OBJECT_0; }
     uint32_t FailureCount() const { return failures_.load(); }
+    // Transfers waiting at the gate now, with their requests open.
+    LONG HeldTransfers() const { return held_.load(); }
 
 private:
     CWebRequest();
@@ -111,6 +113,8 @@ private:
         char* buffer;
         uint32_t capacity;
         uint32_t received;
+        uint32_t written;  // the first bytes received that are in the file
+        DWORD writtenAt;   // when the last piece was written
     };
     enum class ReadEnd { Complete, Ended, LimitChanged };
     SegmentOutcome ReadBody(HINTERNET request, const SegmentInfo& segment, CReadPace& reads);
@@ -122,9 +126,16 @@ private:
     // Shuts the gate for a read that found the allowance spent, unless a
     // refill came in the meantime.
     void HoldForAllowance();
-    bool WaitWhileHeld(const SegmentInfo& segment, const char* buffer, uint32_t received);
-    void SaveReceived(const SegmentInfo& segment, const char* buffer, uint32_t received);
-    SegmentOutcome FinishSegment(const SegmentInfo& segment, const char* buffer, uint32_t received);
+    bool WaitWhileHeld(Body& body);
+    // Writes what was received in pieces as it arrives, so that a kill or
+    // a power cut takes no more than the last few seconds of a transfer.
+    void KeepReceived(Body& body);
+    // Writes what was received and is not in the file yet; on success the
+    // worker's position inside its segment counts it. False when the write
+    // failed.
+    bool WritePiece(Body& body);
+    void SaveReceived(Body& body);
+    SegmentOutcome FinishSegment(Body& body);
     // Hands the request a worker is about to read to the table, so that the
     // exit can close it. False when the exit has begun (the request stays
     // with the worker).
@@ -142,4 +153,5 @@ private:
     std::atomic<LONG> paused_{0};
     std::atomic<LONG> throttled_{0};
     std::atomic<uint32_t> failures_{0};
+    std::atomic<LONG> held_{0};
 };

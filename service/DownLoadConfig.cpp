@@ -286,16 +286,20 @@ void CDownLoadConfig::MarkTaskDone(const std::wstring& path) {
     WriteFileInfo();
 }
 
-void CDownLoadConfig::SaveDownloading() {
-    ScopedLock hold(*this);
-    for (const auto& item : tasks_) {
-        if (item.second.status.load() != kTaskCurrent) continue;
-        Json::Value root(Json::objectValue);
-        root["path"] = WideToAnsi(item.second.path);
-        root["sel"] = item.second.sel.load();
-        WriteDocument(kDownloadingValue, root);
-        return;
+void CDownLoadConfig::SaveDownloading(const std::function<void()>& beforeWrite) {
+    Json::Value root(Json::objectValue);
+    {
+        ScopedLock hold(*this);
+        for (const auto& item : tasks_) {
+            if (item.second.status.load() != kTaskCurrent) continue;
+            root["path"] = WideToAnsi(item.second.path);
+            root["sel"] = item.second.sel.load();
+            break;
+        }
     }
+    if (root.empty()) return;
+    if (beforeWrite) beforeWrite();
+    WriteDocument(kDownloadingValue, root);
 }
 
 void CDownLoadConfig::WriteFileInfo() {
@@ -438,16 +442,13 @@ void CDownLoadConfig::LoadTasking() {
 
 void CDownLoadConfig::SetResumeEntry(uint32_t threadId, const std::wstring& key, int32_t index,
                                      uint64_t position, uint64_t end) {
-    ResumeEntry* entry;
-    {
-        ScopedLock hold(*this);
-        entry = &resume_[threadId];
-    }
-    // Each worker writes only its own entry.
-    entry->key = key;
-    entry->index = index;
-    entry->position = position;
-    entry->end = end;
+    // Under the lock: the periodic save reads every entry while workers run.
+    ScopedLock hold(*this);
+    ResumeEntry& entry = resume_[threadId];
+    entry.key = key;
+    entry.index = index;
+    entry.position = position;
+    entry.end = end;
 }
 
 bool CDownLoadConfig::GetResumeEntry(uint32_t threadId, ResumeEntry& entry) const {
@@ -458,21 +459,24 @@ bool CDownLoadConfig::GetResumeEntry(uint32_t threadId, ResumeEntry& entry) cons
     return true;
 }
 
-void CDownLoadConfig::SaveTasking() {
+void CDownLoadConfig::SaveTasking(const std::function<void()>& beforeWrite) {
     try {
-        ScopedLock hold(*this);
-        if (resume_.empty()) return;
         Json::Value root;
-        for (const auto& item : resume_) {
-            const ResumeEntry& entry = item.second;
-            if (entry.position >= entry.end || entry.index < 0 || entry.key.empty()) continue;
-            Json::Value element(Json::objectValue);
-            element["path"] = WideToAnsi(entry.key);
-            element["index"] = entry.index;
-            element["begin"] = FormatDecimalU64(entry.position);
-            element["end"] = FormatDecimalU64(entry.end);
-            root.append(element);
+        {
+            ScopedLock hold(*this);
+            if (resume_.empty()) return;
+            for (const auto& item : resume_) {
+                const ResumeEntry& entry = item.second;
+                if (entry.position >= entry.end || entry.index < 0 || entry.key.empty()) continue;
+                Json::Value element(Json::objectValue);
+                element["path"] = WideToAnsi(entry.key);
+                element["index"] = entry.index;
+                element["begin"] = FormatDecimalU64(entry.position);
+                element["end"] = FormatDecimalU64(entry.end);
+                root.append(element);
+            }
         }
+        if (beforeWrite) beforeWrite();
         WriteDocument(kTaskingValue, root);
     } catch (const std::exception&) {
         ReportException(1, L"CDownLoadConfig::SaveTasking Exception");

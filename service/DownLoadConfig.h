@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -116,7 +117,10 @@ public:
     // becomes current. False when neither exists.
     bool NextTask(TaskRecord& task);
     void MarkTaskDone(const std::wstring& path);
-    void SaveDownloading();
+    // Each document is taken as it stands, then `beforeWrite` runs (the
+    // engine flushes its files there, so that nothing stored counts bytes
+    // that are not on the disk yet), then the document is stored.
+    void SaveDownloading(const std::function<void()>& beforeWrite = {});
     void WriteFileInfo();
     void UpdateOverallStatus();
     // The file to launch: the record named by the setup name, or without one
@@ -145,7 +149,7 @@ public:
                         uint64_t position, uint64_t end);
     // A copy of a worker's entry; false when the thread has none.
     bool GetResumeEntry(uint32_t threadId, ResumeEntry& entry) const;
-    void SaveTasking();
+    void SaveTasking(const std::function<void()>& beforeWrite = {});
 
     // The download folder, always ending with '\'.
     std::wstring Folder() const;

@@ -2,6 +2,7 @@
 // The game service's JSON replies, read with jsoncpp. Header only: the
 // suites whose libraries bring jsoncpp (service, download, app, e2e) include
 // it; the sources of tests/common, built into every suite, do not.
+#include <cstdint>
 #include <string>
 
 #include <json/json.h>
@@ -26,6 +27,9 @@ inline Json::Value Requests(const std::wstring& path = std::wstring()) {
 inline Json::Value Stats() { return GetJson(L"/_control/stats"); }
 // The reply's entries for the catalogue folder as the address form lists them.
 inline Json::Value Catalog() { return GetJson(L"/_control/catalog"); }
+
+// File body bytes the service has sent since its last reset.
+inline uint64_t SentBytes() { return GetJson(L"/_control/sent")["bytes"].asUInt64(); }
 
 // Value of a header of a logged request ("" when absent), name ignoring case.
 inline std::string Header(const Json::Value& request, const std::string& name) {

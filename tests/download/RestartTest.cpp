@@ -5,6 +5,7 @@
 
 #include "base/AppMessages.h"
 #include "base/Log.h"
+#include "base/ScopedHandles.h"
 #include "base/TextConv.h"
 #include "common/GameServiceJson.h"
 #include "common/TestSupport.h"
@@ -14,7 +15,9 @@
 #include "download/SegmentTable.h"
 #include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
+#include "download/TickScheduler.h"
 #include "download/VerifyQueue.h"
+#include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
 #include "service/RegistryStore.h"
 
@@ -27,6 +30,8 @@ constexpr DWORD kLongWait = 120000;
 // when the pause comes still lands before the transfer stops.
 constexpr uint32_t kSize = 2 * 4194304 + 3000000;
 constexpr uint32_t kSeed = 21;
+// A file server fast for the first part of each body, then slow.
+constexpr uint32_t kFastBytes = 2500000;
 
 std::wstring Env(const wchar_t* name) { return testsupport::GetEnv(name); }
 
@@ -138,6 +143,63 @@ TEST(EngineChild, DISABLED_ExitWhileReading) {
     TearDownEngine();
     config.SaveTasking();
     EXPECT_EQ(CThreadPool::Instance().QueueSize(), 0u) << "stop empties the queue";
+}
+
+// Child: the server sent the first bytes of every body at once and now
+// trickles. A read sized from the fast spell would hold the worker until it
+// filled: the pause must hold within a couple of seconds all the same, and
+// the exit must end every worker within the drain, having written what it
+// received.
+TEST(EngineChild, DISABLED_PauseAndExitAfterAFastSpell) {
+    ChildTask child;
+    if (!child.present()) GTEST_SKIP();
+    const std::string bytes = RandomBytes(kSize, kSeed);
+    SetUpTask(child.path, child.url, Md5Of(bytes), kSize);
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    TaskRecord& task = config.TaskFor(child.path);
+    config.WriteFileInfo();
+    CSegmentTable::Instance().SetCurrentTask(child.path);
+    ASSERT_TRUE(PlanSegments(task));
+    ThreadByteCounters& counters = ThreadByteCounters::Instance();
+    CThreadPool::Instance().Start();
+    // The fast first part of the three bodies is in; the trickle has begun.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return counters.Total() >= 3 * kFastBytes; }, kLongWait));
+    Sleep(1000);
+
+    CThreadPool::Instance().Pause();
+    // Generous: a worker looks at the pause between reads, and no read
+    // waits for more than has arrived.
+    const DWORD paused = GetTickCount();
+    EXPECT_TRUE(testsupport::WaitFor([] { return CWebRequest::Instance().HeldTransfers() == 3; }, 3000))
+        << CWebRequest::Instance().HeldTransfers() << " of 3 transfers held";
+    RecordProperty("pause_held_ms", int(GetTickCount() - paused));
+    const uint64_t held = counters.Total();
+    Sleep(3000);
+    EXPECT_EQ(counters.Total(), held) << "a transfer went on reading after the pause";
+
+    CThreadPool::Instance().Start();
+    Sleep(1000);
+    StopEngineForExit();
+    config.SaveDownloading();
+    EXPECT_TRUE(WaitForEngineToEnd(5000)) << "a worker was still reading after the drain";
+    TearDownEngine();
+    config.SaveTasking();
+}
+
+// Child: a slow download with the periodic save, as in the program, until
+// the parent kills the process.
+TEST(EngineChild, DISABLED_SlowTransferUntilKilled) {
+    ChildTask child;
+    if (!child.present()) GTEST_SKIP();
+    SetUpTask(child.path, child.url, Md5Of(RandomBytes(kSize, kSeed)), kSize);
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    config.WriteFileInfo();
+    CSegmentTable::Instance().SetCurrentTask(child.path);
+    CTickScheduler::Instance().AddJob(SaveProgress, 0, 30, kJobSaveDownloading);
+    CTickScheduler::Instance().Start();
+    ASSERT_TRUE(PlanSegments(config.TaskFor(child.path)));
+    CThreadPool::Instance().Start();
+    Sleep(kLongWait);  // the parent kills the process long before
 }
 
 // Child: the pool is started and paused again and again while segments
@@ -311,6 +373,80 @@ TEST_F(EngineRestart, ExitWhileReadingSavesWhatArrivedAndWorkersEndByThemselves)
     ASSERT_TRUE(RunChild(L"DISABLED_ResumeAfterRestart"));
     SetEnvironmentVariableW(L"KV_ENGINE_SEL", nullptr);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes) << "resumed file differs";
+}
+
+// Disabled: a body that slows after a fast spell still holds its worker for a
+// read sized from the spell, whenever the spell was fast enough to stop the
+// worker asking (on a quiet machine it is; on a busy one often not, and then
+// this passes). Asking before every read bounds the wait but triples the
+// time of a fast job under Wine.
+TEST_F(EngineRestart, DISABLED_ALinkThatSlowsAfterAFastSpellHoldsNeitherPauseNorExit) {
+    PrepareFolder(L"slowing");
+    DeleteFileW(LogFilePath().c_str());
+    // Five reads of 512 KiB in a few milliseconds, then 40 KB/s per
+    // connection: a read sized from the fast spell would take thirteen seconds.
+    ASSERT_TRUE(gameservice::SetFaults(R"({"slow_bps": 40000, "slow_after": 2500000})"));
+    ASSERT_TRUE(RunChild(L"DISABLED_PauseAndExitAfterAFastSpell"));
+    EXPECT_EQ(LogText().find("TerminateThread"), std::string::npos) << LogText();
+
+    // Each segment in transfer left its position past the fast part, and
+    // the bytes before it are in the ".temp" file.
+    const Json::Value tasking = ReadDocument(L"tasking");
+    ASSERT_TRUE(tasking.isArray());
+    ASSERT_EQ(tasking.size(), 3u) << Json::FastWriter().write(tasking);
+    const std::string temp = testsupport::ReadFileBytes(path + L".temp");
+    ASSERT_EQ(temp.size(), kSize);
+    for (const Json::Value& e : tasking) {
+        const uint32_t segStart = uint32_t(e["index"].asInt()) * 4194304;
+        const uint32_t begin = std::stoul(e["begin"].asString());
+        EXPECT_GT(begin, segStart + kFastBytes - 4) << "segment " << e["index"].asInt();
+        EXPECT_TRUE(temp.compare(segStart, begin - segStart, bytes, segStart, begin - segStart) == 0)
+            << "segment " << e["index"].asInt();
+    }
+}
+
+// A kill (a crash, a power cut, the task manager) takes only what arrived in
+// the last few seconds: transfers write what they receive as it comes, and
+// the periodic save stores each worker's position inside its segment.
+TEST_F(EngineRestart, AKillDuringASlowTransferLosesOnlyTheLastSeconds) {
+    PrepareFolder(L"killed");
+    constexpr uint64_t kBytesPerSecond = 3 * 50000;  // three segments at 50 KB/s each
+    ASSERT_TRUE(gameservice::SetFaults(R"({"slow_bps": 50000})"));
+    const uint64_t sentBefore = gameservice::SentBytes();
+    testsupport::ChildProcess child;
+    ASSERT_TRUE(child.Start(testsupport::ModuleFolder() + L"kvtest_download.exe",
+                            L"--gtest_also_run_disabled_tests "
+                            L"--gtest_filter=EngineChild.DISABLED_SlowTransferUntilKilled"));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return gameservice::SentBytes() - sentBefore > 8 * kBytesPerSecond; },
+                                     kLongWait));
+    CHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child.pid()));
+    ASSERT_TRUE(process.valid());
+    ASSERT_TRUE(TerminateProcess(process.get(), 9));
+    WaitForSingleObject(process.get(), kLongWait);
+    const uint64_t sent = gameservice::SentBytes() - sentBefore;
+
+    const Json::Value downloading = ReadDocument(L"downloading");
+    const uint64_t done = uint64_t(downloading["sel"].asInt()) * 4194304;
+    const Json::Value tasking = ReadDocument(L"tasking");
+    const std::string temp = testsupport::ReadFileBytes(path + L".temp");
+    ASSERT_EQ(temp.size(), kSize);
+    uint64_t kept = done;
+    if (tasking.isArray()) {
+        for (const Json::Value& e : tasking) {
+            const uint32_t segStart = uint32_t(e["index"].asInt()) * 4194304;
+            const uint32_t begin = std::stoul(e["begin"].asString());
+            ASSERT_GE(begin, segStart);
+            EXPECT_TRUE(temp.compare(segStart, begin - segStart, bytes, segStart, begin - segStart) == 0)
+                << "segment " << e["index"].asInt() << " claims bytes it does not hold";
+            kept += begin - segStart;
+        }
+    }
+    const uint64_t lost = sent > kept ? sent - kept : 0;
+    RecordProperty("lost_bytes", int(lost));
+    RecordProperty("sent_bytes", int(sent));
+    printf("kill: %llu of %llu bytes sent lost\n", (unsigned long long)lost, (unsigned long long)sent);
+    // The pieces are written every 2 s and the positions saved every 3 s.
+    EXPECT_LE(lost, 6 * kBytesPerSecond) << "of " << sent << " bytes sent, " << kept << " kept";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ProgramFixture.h"
 #include "base/TextConv.h"
 #include "common/GameServiceClient.h"
+#include "common/GameServiceJson.h"
 #include "service/DriveSource.h"
 #include "service/JsonText.h"
 #include "service/RegistryStore.h"
@@ -256,6 +257,61 @@ TEST_F(DownloadControlTest, QuitWhileReadingEndsPromptlyAndKeepsWhatArrived) {
         EXPECT_GE(r.first, begins[index]) << "fetched again below the saved position:\n" << RequestSummary();
     }
     QuitAndExpectCleanExit(again, hwnd);
+}
+
+// Windows shutting down or the player logging off, with the download under
+// way: the program lets the session end and, before Windows ends it, saves
+// as its own quit does, every range's position counting what arrived.
+TEST_F(DownloadControlTest, TheSessionEndingSavesWhatArrivedBeforeTheProcessIsEnded) {
+    const size_t size = 2 * kSegment + 3 * kMiB;  // three ranges, all in transfer
+    ASSERT_TRUE(WriteCatalogBytes(L"session.bin", size, 13));
+    const std::wstring path = folder_ + L"session.bin";
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 200000}"));
+    ChildProcess app;
+    HWND hwnd = Start(app);
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_TRUE(StartDownloadByButton(hwnd));
+    ASSERT_TRUE(WaitFor([] { return RequestsFor("session.bin").size() >= 3; }, 10000)) << RequestSummary();
+    Sleep(3000);  // some hundred kilobytes into each range
+    ShowWindow(hwnd, SW_HIDE);  // in the tray, as the autorun leaves it
+
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
+                                    &answer));
+    EXPECT_EQ(TRUE, answer) << "the program held the session up";
+    ASSERT_TRUE(SendMessageTimeoutW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000,
+                                    &answer));
+    const uint64_t total = gameservice::SentBytes();
+    // What Windows does once every window has answered.
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, app.pid());
+    ASSERT_NE(nullptr, process);
+    TerminateProcess(process, 0);
+    CloseHandle(process);
+    DWORD code = 0;
+    ASSERT_TRUE(app.Wait(15000, &code));
+
+    Json::Value tasking;
+    ASSERT_TRUE(ReadProgramDocument(L"tasking", tasking));
+    ASSERT_TRUE(tasking.isArray() && tasking.size() == 3) << WriteCompactJson(tasking);
+    const std::string source = testsupport::ReadFileBytes(gameservice::CatalogFolder() + L"session.bin");
+    const std::string temp = testsupport::ReadFileBytes(path + L".temp");
+    ASSERT_EQ(size, temp.size());
+    uint64_t kept = 0;
+    for (const Json::Value& entry : tasking) {
+        const int index = entry["index"].asInt();
+        ASSERT_TRUE(index >= 0 && index < 3) << WriteCompactJson(tasking);
+        const uint64_t start = index * kSegment;
+        const uint64_t begin = std::stoull(entry["begin"].asString());
+        EXPECT_GT(begin, start) << "range " << index << " kept nothing";
+        EXPECT_TRUE(source.compare(start, begin - start, temp, start, begin - start) == 0)
+            << "range " << index << " kept bytes that differ";
+        kept += begin - start;
+    }
+    // Everything the service sent, but what was still on its way: well
+    // under what the periodic save alone would have lost.
+    std::printf("session end: %llu of %llu bytes sent kept\n", static_cast<unsigned long long>(kept),
+                static_cast<unsigned long long>(total));
+    EXPECT_LE(total - std::min(total, kept), 200000u) << "lost at the session end";
 }
 
 // The reachability poll's continue that finds the service gone again by its

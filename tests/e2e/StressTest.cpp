@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "E2eSupport.h"
 #include "PlayerInput.h"
@@ -24,15 +26,14 @@ namespace {
 
 constexpr size_t kSize = 3 * 4194304 + 1234567;  // four ranges in transfer at once
 constexpr DWORD kHangMs = 15000;
+constexpr double kBytesPerSecond = 4 * 250000.0;  // four ranges at the service's pace
 
 int EnvInt(const wchar_t* name, int fallback) {
     const std::wstring text = testsupport::GetEnv(name);
     return text.empty() ? fallback : std::stoi(text);
 }
 
-uint64_t BytesServed() {
-    return gameservice::GetJson(L"/_control/sent")["bytes"].asUInt64();
-}
+uint64_t BytesServed() { return gameservice::SentBytes(); }
 
 void Kill(ChildProcess& app) {
     HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, app.pid());
@@ -42,11 +43,29 @@ void Kill(ChildProcess& app) {
     CloseHandle(h);
 }
 
+// The bytes of the download that the stored documents say are kept: the
+// complete leading ranges and every position inside a range.
+uint64_t StoredProgress() {
+    uint64_t kept = 0;
+    Json::Value downloading, tasking;
+    if (ReadProgramDocument(L"downloading", downloading)) kept += uint64_t(downloading["sel"].asInt()) * 4194304;
+    if (ReadProgramDocument(L"tasking", tasking) && tasking.isArray()) {
+        for (const Json::Value& entry : tasking) {
+            const uint64_t start = uint64_t(entry["index"].asInt()) * 4194304;
+            const uint64_t begin = std::stoull(entry["begin"].asString());
+            if (begin > start) kept += begin - start;
+        }
+    }
+    return kept;
+}
+
 class StressTest : public ProgramFixture {
 protected:
     // Starts the program; with `button` the download is started by a click,
     // otherwise it goes on by itself.
     HWND Launch(bool button) {
+        keptAtLaunch_ = StoredProgress();
+        servedAtLaunch_ = BytesServed();
         app_ = std::make_unique<ChildProcess>();
         HWND hwnd = Start(*app_);
         if (hwnd && button) StartDownloadByButton(hwnd);
@@ -63,7 +82,18 @@ protected:
         return false;
     }
 
+    // What a kill took: the bytes served to this run that the documents do
+    // not count as kept (fetched again by the next run).
+    uint64_t LostByTheKill() {
+        const uint64_t served = BytesServed() - servedAtLaunch_;
+        const uint64_t kept = StoredProgress();
+        const uint64_t gained = kept > keptAtLaunch_ ? kept - keptAtLaunch_ : 0;
+        return served > gained ? served - gained : 0;
+    }
+
     std::unique_ptr<ChildProcess> app_;
+    uint64_t keptAtLaunch_ = 0;
+    uint64_t servedAtLaunch_ = 0;
 };
 
 TEST_F(StressTest, DISABLED_QuitKillOrPauseAtRandomThenFinish) {
@@ -76,6 +106,7 @@ TEST_F(StressTest, DISABLED_QuitKillOrPauseAtRandomThenFinish) {
     ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 250000}"));
 
     int quits = 0, kills = 0, pauses = 0, hung = 0, corrupt = 0, downloads = 0;
+    std::vector<uint64_t> lostPerKill;
     HWND hwnd = Launch(true);
     ASSERT_NE(nullptr, hwnd);
     auto finishDownload = [&] {
@@ -105,12 +136,16 @@ TEST_F(StressTest, DISABLED_QuitKillOrPauseAtRandomThenFinish) {
             hwnd = Launch(false);
             break;
         }
-        case 1:
+        case 1: {
             ++kills;
             Kill(*app_);
-            std::printf("kill: round %d\n", round);
+            const uint64_t lost = LostByTheKill();
+            lostPerKill.push_back(lost);
+            std::printf("kill: round %d, lost %llu bytes (%.1f s of transfer)\n", round,
+                        static_cast<unsigned long long>(lost), lost / kBytesPerSecond);
             hwnd = Launch(false);
             break;
+        }
         default:
             ++pauses;
             ClickControl(hwnd, L"downLoad.xml", L"btnDownLoad");
@@ -136,6 +171,13 @@ TEST_F(StressTest, DISABLED_QuitKillOrPauseAtRandomThenFinish) {
     const double catalogue = double(kSize) * downloads;
     const double refetched = served > catalogue ? (served - catalogue) * 100.0 / catalogue : 0.0;
     std::printf("quits %d, kills %d, pauses %d, downloads %d\n", quits, kills, pauses, downloads);
+    if (!lostPerKill.empty()) {
+        std::sort(lostPerKill.begin(), lostPerKill.end());
+        const uint64_t median = lostPerKill[lostPerKill.size() / 2];
+        std::printf("kills: median lost %llu bytes (%.1f s of transfer), most %llu\n",
+                    static_cast<unsigned long long>(median), median / kBytesPerSecond,
+                    static_cast<unsigned long long>(lostPerKill.back()));
+    }
     std::printf("stress: %d rounds, hung %d, corrupt %d, refetched %.1f%% \n", rounds, hung, corrupt, refetched);
     EXPECT_EQ(0, hung);
     EXPECT_EQ(0, corrupt);

@@ -60,6 +60,7 @@ FAULT_DEFAULTS = {
     "cut_after": None,            # file bodies cut (connection closed) after N bytes
     "corrupt": None,              # true or list of file offsets whose bytes are flipped
     "slow_bps": 0,                # file bodies sent at this many bytes per second
+    "slow_after": None,           # ... after the first N bytes of each body, sent at full speed
     "no_content_length": False,   # file replies without Content-Length (connection closes)
     "file_status": None,          # file requests answered with this status and no body
     "files_base": None,           # addresses point here + name (another file server) instead of /files/
@@ -474,6 +475,7 @@ class Handler(BaseHTTPRequestHandler):
             corrupt = [0]
         corrupt = [int(x) for x in corrupt] if isinstance(corrupt, list) else []
         bps = int(f("slow_bps") or 0)
+        fast_for = int(f("slow_after") or 0) if bps else 0
         limit = length if cut is None else min(length, int(cut))
         if not corrupt and not bps and limit == length:
             with open(path, "rb") as fh:
@@ -483,9 +485,16 @@ class Handler(BaseHTTPRequestHandler):
         chunk = max(1, bps // 10) if bps else 256 * 1024
         sent = 0
         with open(path, "rb") as fh:
-            fh.seek(start)
+            if fast_for and not corrupt:
+                self.wfile.flush()
+                sent = self.connection.sendfile(fh, offset=start, count=min(fast_for, limit))
+                self.state.count_sent(sent)
+            fh.seek(start + sent)
             while sent < limit:
-                data = bytearray(fh.read(min(chunk, limit - sent)))
+                size = min(chunk, limit - sent)
+                if sent < fast_for:  # with corrupted offsets
+                    size = min(256 * 1024, fast_for - sent, limit - sent)
+                data = bytearray(fh.read(size))
                 if not data:
                     break
                 for off in corrupt:
@@ -495,7 +504,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(data)
                 self.state.count_sent(len(data))
                 sent += len(data)
-                if bps:
+                if bps and sent > fast_for:
                     self.wfile.flush()
                     time.sleep(len(data) / bps)
         if limit < length:
