@@ -41,19 +41,28 @@ struct CrackedUrl {
     std::wstring path;
 };
 
+// Lengths without buffers: WinINet then points into `url` instead of copying
+// into buffers of a fixed size, so an address of any length cracks. (A
+// 512-character path buffer refused every signed CDN address with a long
+// query, and that file was never fetched.) The request asks for the path
+// with its query; a fragment is the browser's and is not sent.
 bool CrackUrl(const std::wstring& url, CrackedUrl& out) {
-    wchar_t host[256] = {};
-    wchar_t path[512] = {};
     URL_COMPONENTSW parts = {};
     parts.dwStructSize = sizeof(parts);
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = 256;
-    parts.lpszUrlPath = path;
-    parts.dwUrlPathLength = 512;
-    if (url.empty() || !WinInet().InternetCrackUrlW(url.c_str(), 0, 0, &parts)) return false;
-    out.host = host;
+    parts.dwHostNameLength = 1;
+    parts.dwUrlPathLength = 1;
+    parts.dwExtraInfoLength = 1;
+    if (url.empty() || !WinInet().InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts))
+        return false;
+    if (!parts.lpszHostName || parts.dwHostNameLength == 0) return false;
+    out.host.assign(parts.lpszHostName, parts.dwHostNameLength);
     out.port = parts.nPort;
-    out.path = path;
+    out.path.clear();
+    if (parts.lpszUrlPath) out.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    if (parts.lpszExtraInfo) out.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    const size_t fragment = out.path.find(L'#');
+    if (fragment != std::wstring::npos) out.path.resize(fragment);
+    if (out.path.empty() || out.path[0] != L'/') out.path.insert(0, 1, L'/');
     return true;
 }
 

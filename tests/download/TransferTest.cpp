@@ -125,6 +125,28 @@ TEST_F(EngineTransfer, MultiSegmentFileArrivesByteExact) {
     }
 }
 
+// A signed CDN address: a long query (and a fragment, which is not sent).
+TEST_F(EngineTransfer, AnAddressOfAnyLengthIsFetchedWithItsQuery) {
+    std::wstring token;
+    for (int i = 0; token.size() < 2000; ++i) token += L"abcdefghij0123456789"[i % 20];
+    bytes = RandomBytes(5000000, 31);
+    fileName = L"signed.bin";
+    path = TestFolder(L"signed") + fileName;
+    const std::wstring address = PutCatalogFile(fileName, bytes) + L"?expires=1893456000&token=" + token + L"#top";
+    ASSERT_GT(address.size(), 2000u);
+    SetUpTask(path, address, Md5Of(bytes), static_cast<uint32_t>(bytes.size()));
+    CSegmentTable::Instance().SetCurrentTask(path);
+    CSegmentTable::Instance().SetTotal(bytes.size());
+    ASSERT_TRUE(PlanSegments(CDownLoadConfig::Instance().TaskFor(path)));
+    EXPECT_EQ(RunToVerify(), 1);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes) << "final file differs";
+
+    const Json::Value requests = gameservice::Requests(L"/files/" + fileName);
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string wanted = "/files/signed.bin?expires=1893456000&token=" + WideToAnsi(token);
+    for (const Json::Value& request : requests) EXPECT_EQ(request["path"].asString(), wanted);
+}
+
 TEST_F(EngineTransfer, RequestCarriesTheExactHeaders) {
     TaskRecord& task = Prepare(L"headers", L"headers.bin", 5000, 8);
     ASSERT_TRUE(PlanSegments(task));
