@@ -231,7 +231,8 @@ TEST_F(DownLoadConfigTest, DamagedDocumentsLoadWithoutThrowing) {
         {"not JSON", L"{\"path\":", L"", 0, L"E:\\voVedivazes_QX\\"},
         {"file is an object", L"{\"file\":{\"path\":\"D:\\\\g\\\\a\"},\"path\":\"D:\\\\g\\\\\"}", L"", 0,
          L"D:\\g\\"},
-        {"folder is a number", L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\"}],\"path\":5}", L"", 1,
+        // The record is not in the folder used (the default one): dropped.
+        {"folder is a number", L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\"}],\"path\":5}", L"", 0,
          L"E:\\voVedivazes_QX\\"},
         {"members of the wrong types",
          L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\",\"size\":5,\"sel\":\"3\",\"status\":[],\"url\":7,\"md5\":{}},"
