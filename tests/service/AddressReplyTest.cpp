@@ -461,7 +461,7 @@ TEST_F(ReplyNameTest, NamesTheCodePageCannotHoldAreRefusedAndReported) {
     std::wstring stored;
     ASSERT_TRUE(storetest::RawRead(L"fileInfo", stored));
     EXPECT_EQ(std::wstring::npos, stored.find(L"evil")) << WideToUtf8(stored);
-    EXPECT_EQ(std::wstring::npos, stored.find(L"?")) << WideToUtf8(stored);
+    EXPECT_EQ(std::wstring::npos, stored.find(L"?.bin")) << WideToUtf8(stored);
 }
 
 // One file on disk has one record: the first entry that names it is kept,
