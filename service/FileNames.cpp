@@ -71,6 +71,11 @@ bool IsStorableFileName(const std::wstring& folder, const std::wstring& name) {
     return AnsiCodePageHolds(path) && AnsiCodePageHolds(path + L".temp");
 }
 
+PlanFailure PlanFailureFor(const std::wstring& finalPath) {
+    const size_t tempLength = finalPath.size() + wcslen(L".temp");
+    return tempLength >= MAX_PATH ? PlanFailure::kPathTooLong : PlanFailure::kNoSpace;
+}
+
 bool CFileNameSet::Take(const std::wstring& name) {
     const std::wstring folded = Folded(name);
     if (folded_.count(folded) || folded_.count(folded + kTempSuffix)) return false;

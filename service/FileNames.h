@@ -16,6 +16,15 @@ bool IsPlainFileName(const std::wstring& name);
 // survive the ANSI code page unchanged.
 bool IsStorableFileName(const std::wstring& folder, const std::wstring& name);
 
+// Why a task's output file could not be made. Files are opened by plain
+// paths (no "\\?\\" prefix), so the system refuses a path of MAX_PATH
+// characters or more; the file written is the final path + ".temp".
+enum class PlanFailure {
+    kNoSpace,      // the disk refused the size, or another failure
+    kPathTooLong,  // the ".temp" path is longer than the system accepts
+};
+PlanFailure PlanFailureFor(const std::wstring& finalPath);
+
 // The names taken so far. File names on disk ignore case, and each file has
 // a ".temp" companion while it downloads: a name clashes with a taken one when
 // both name the same file, or when one is the other's ".temp" file.

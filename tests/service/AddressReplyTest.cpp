@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include "base/Log.h"
+#include "base/ScopedHandles.h"
 #include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "service/AddressReply.h"
@@ -470,6 +471,35 @@ TEST_F(ReplyNameTest, EntriesNamingTheSameFileAreRefusedAfterTheFirst) {
     ExpectRefused({"Data.bin", "data.BIN", "DATA.BIN", "data.bin.TEMP", "x.Temp", "X", "x.temp.TEMP", "other.bin",
                    "data.bi", "data.bin.temp.temp", "temp", ".temp"},
                   {L"Data.bin", L"x.Temp", L"other.bin", L"data.bi", L"data.bin.temp.temp", L"temp", L".temp"});
+}
+
+}  // namespace
+
+namespace {
+
+// Output files are opened by plain paths: the ".temp" path must be shorter
+// than MAX_PATH. A path at the limit gets its own message, not "disk full";
+// one just below it is still made on disk.
+TEST(PlanFailureTest, APathTooLongForTheSystemIsNotADiskFull) {
+    const std::wstring folder = storetest::ScratchFolder(L"long");
+    const size_t fits = MAX_PATH - 1 - wcslen(L".temp");  // the longest final path that can be made
+    const struct {
+        size_t length;
+        PlanFailure failure;
+    } cases[] = {
+        {folder.size() + 5, PlanFailure::kNoSpace},
+        {fits - 1, PlanFailure::kNoSpace},
+        {fits, PlanFailure::kNoSpace},
+        {fits + 1, PlanFailure::kPathTooLong},
+        {fits + 20, PlanFailure::kPathTooLong},
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = folder + std::wstring(c.length - folder.size(), L'a');
+        EXPECT_EQ(c.failure, PlanFailureFor(path)) << "length " << c.length;
+        if (c.failure != PlanFailure::kNoSpace) continue;
+        CHandle file(CreateFileW((path + L".temp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        EXPECT_TRUE(file.valid()) << "length " << c.length << ", error " << GetLastError();
+    }
 }
 
 }  // namespace
