@@ -28,6 +28,7 @@
 #include "ui/LabelUI.h"
 #include "ui/ProgressUI.h"
 #include "service/AddressService.h"
+#include "service/FileNames.h"
 #include "service/StatReporter.h"
 #include "ui/WebBrowserUI.h"
 #include "windows/ExitTipDlg.h"
@@ -43,6 +44,8 @@ namespace {
 const wchar_t kNoNetwork[] = L"\u8bf7\u68c0\u67e5\u7f51\u7edc\u8fde\u63a5\u662f\u5426\u901a\u7545";  // 请检查网络连接是否通畅
 const wchar_t kDiskFull[] =
     L"\u5f53\u524d\u78c1\u76d8\u7a7a\u95f4\u4e0d\u8db3\uff0c\u8bf7\u5148\u6e05\u7406\u78c1\u76d8\uff01";  // 当前磁盘空间不足，请先清理磁盘！
+const wchar_t kPathTooLong[] =
+    L"\u6587\u4ef6\u8def\u5f84\u8fc7\u957f\uff0c\u8bf7\u9009\u62e9\u8f83\u77ed\u7684\u6587\u4ef6\u5939";  // 文件路径过长，请选择较短的文件夹
 const wchar_t kNoDownloadInfo[] = L"\u6ca1\u6709\u83b7\u53d6\u5230\u4e0b\u8f7d\u7684\u4fe1\u606f";  // 没有获取到下载的信息
 const wchar_t kNoFileInfoReport[] =
     L"\u6ca1\u6709\u83b7\u53d6\u5230\u8981\u4e0b\u8f7d\u6587\u4ef6\u7684\u4fe1\u606f";  // 没有获取到要下载文件的信息
@@ -509,7 +512,7 @@ void CDownLoadDlg::StartDownload() {
         return;
     }
     if (!PlanTask(taskInfo_)) {
-        ShowMessageBox(m_hWnd, kDiskFull);
+        ReportNoSpace();
         ReportException(2, L"CreateFile Failed");
         return;
     }
@@ -548,7 +551,7 @@ void CDownLoadDlg::ContinueDownload(bool byPlayer) {
     // An empty queue may still mean segments held by the workers, or a file
     // awaiting its digest check: PlanTask only plans what nobody fetches.
     if (CThreadPool::Instance().QueueSize() == 0 && !PlanTask(taskInfo_)) {
-        ShowMessageBox(m_hWnd, kDiskFull);
+        ReportNoSpace();
         return;
     }
     status_ = kDownloading;
@@ -650,7 +653,11 @@ void CDownLoadDlg::SetButtonImage(const wchar_t* image) {
     if (downloadButton_) downloadButton_->SetNormalImage(image);
 }
 
-void CDownLoadDlg::ReportNoSpace() { ShowMessageBox(m_hWnd, kDiskFull); }
+// The output file of the current task could not be made.
+void CDownLoadDlg::ReportNoSpace() {
+    const bool tooLong = PlanFailureFor(taskInfo_.path) == PlanFailure::kPathTooLong;
+    ShowMessageBox(m_hWnd, tooLong ? kPathTooLong : kDiskFull);
+}
 
 void CDownLoadDlg::ShellOpen(const std::wstring& path) {
     ShellExecuteW(m_hWnd, L"open", path.c_str(), nullptr, nullptr, SW_SHOW);

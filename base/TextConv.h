@@ -4,6 +4,8 @@
 // conversion gives empty text.
 #include <string>
 
+// Without best-fit mapping: a character the code page lacks becomes its
+// default character, never a look-alike.
 std::string WideToAnsi(const std::wstring& text);
 std::wstring AnsiToWide(const std::string& text);
 std::wstring Utf8ToWide(const std::string& text);

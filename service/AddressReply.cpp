@@ -140,13 +140,19 @@ std::wstring Printable(const std::wstring& name) {
     return text;
 }
 
-void MergeEntry(CDownLoadConfig& config, const Json::Value& entry) {
+// A refused entry is not stored: its file would be written outside the
+// folder, under another name than the one checked, or over another entry's.
+void RefuseEntry(const std::wstring& name, const wchar_t* reason) {
+    const std::wstring text = L"Refused the file entry \"" + Printable(name) + L"\": " + reason;
+    WriteLogLine(text);
+    ReportException(2, text);
+}
+
+void MergeEntry(CDownLoadConfig& config, const Json::Value& entry, CFileNameSet& taken) {
     std::wstring name = Utf8ToWide(MemberTextOr(entry, "fileName"));
-    if (!IsPlainFileName(name)) {
-        WriteLogLine(L"Skipped a file entry whose name is not a plain file name: \"" +
-                     Printable(name) + L"\"");
-        return;
-    }
+    if (!IsPlainFileName(name)) return RefuseEntry(name, L"not a plain file name");
+    if (!IsStorableFileName(config.Folder(), name)) return RefuseEntry(name, L"the code page cannot hold it");
+    if (!taken.Take(name)) return RefuseEntry(name, L"names the file of an earlier entry");
     std::wstring path = config.Folder() + name;
     // Workers and the check thread copy records meanwhile: the string fields
     // change under the record's lock.
@@ -155,20 +161,6 @@ void MergeEntry(CDownLoadConfig& config, const Json::Value& entry) {
     if (MemberTextOr(entry, "updatetime") != record.updatetime) ReplaceRecord(record, entry, path);
     ReconcileWithDisk(record, path);
     config.AddTotalSize(record.size);
-}
-
-bool IsReservedDeviceName(std::wstring base) {
-    // Windows ignores what follows the first dot, and blanks before it.
-    base = base.substr(0, base.find(L'.'));
-    while (!base.empty() && base.back() == L' ') base.pop_back();
-    for (wchar_t& c : base)
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-    static const wchar_t* const kNames[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-    for (const wchar_t* reserved : kNames)
-        if (base == reserved) return true;
-    if (base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0))
-        return base[3] >= L'0' && base[3] <= L'9';
-    return false;
 }
 
 }  // namespace
@@ -188,16 +180,6 @@ std::string ComputeReplySign(std::vector<std::string> fields) {
     return WideToAnsi(hex);
 }
 
-bool IsPlainFileName(const std::wstring& name) {
-    if (name.empty() || name == L"." || name == L"..") return false;
-    if (name.back() == L'.' || name.back() == L' ') return false;
-    for (wchar_t c : name) {
-        if (c < 0x20 || c == 0x7F) return false;
-        if (wcschr(L"\\/:*?\"<>|", c)) return false;
-    }
-    return !IsReservedDeviceName(name);
-}
-
 ReplyOutcome MergeAddressReply(CDownLoadConfig& config, const std::string& body, DWORD tick) {
     Json::Value root;
     std::vector<const Json::Value*> entries;
@@ -208,6 +190,7 @@ ReplyOutcome MergeAddressReply(CDownLoadConfig& config, const std::string& body,
     // documents while later entries are still being merged.
     CDownLoadConfig::ScopedLock hold(config);
     StoreGameFields(config, root);
-    for (const Json::Value* entry : entries) MergeEntry(config, *entry);
+    CFileNameSet taken;
+    for (const Json::Value* entry : entries) MergeEntry(config, *entry, taken);
     return ReplyOutcome::kMerged;
 }

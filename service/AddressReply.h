@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "service/FileNames.h"
+
 class CDownLoadConfig;
 
 // Shared with the game service: it keys the request token and the reply's
@@ -19,11 +21,6 @@ std::string MakeAddressToken(const std::string& timestamp);
 // Lower-case SHA-1 text of the strings (UTF-8) sorted by bytes and joined;
 // empty when the hash fails.
 std::string ComputeReplySign(std::vector<std::string> fields);
-
-// True for a name that names a file inside a folder and nothing else: no
-// separators, drive or stream colons, wildcards or control characters, not
-// "." or "..", no trailing dot or blank, not a reserved device name.
-bool IsPlainFileName(const std::wstring& name);
 
 enum class ReplyOutcome {
     kRefused,       // not JSON, "status" not "1", or members of the wrong type

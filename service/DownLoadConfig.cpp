@@ -5,9 +5,11 @@
 
 #include <json/json.h>
 
+#include "base/Log.h"
 #include "base/TextConv.h"
 #include "service/AddressService.h"
 #include "service/DriveSource.h"
+#include "service/FileNames.h"
 #include "service/JsonText.h"
 #include "service/RegistryStore.h"
 #include "service/StatReporter.h"
@@ -183,17 +185,33 @@ void CDownLoadConfig::LoadFileInfo(const std::string& downloadingPath, int32_t d
         folder_ = WithTrailingBackslash(AnsiToWide(storedFolder->asString()));
     const Json::Value* files = FindMember(root, "file");
     if (files && files->isArray()) {
-        for (const Json::Value& element : *files) LoadFileRecord(element, downloadingPath, downloadingSel);
+        CFileNameSet taken;
+        for (const Json::Value& element : *files)
+            LoadFileRecord(element, downloadingPath, downloadingSel, taken);
     }
     gameName_ = MemberTextOr(root, "gName");
     version_ = MemberTextOr(root, "gVersion");
     setupName_ = MemberTextOr(root, "setupName");
 }
 
+// A stored path is used only as the current folder plus a name the service
+// could have given: an edited or damaged document must not point a download,
+// or a later deletion, at another file. Dropped records are left on disk.
+bool CDownLoadConfig::IsRecordPathUsable(const std::wstring& path, CFileNameSet& taken) const {
+    if (folder_.empty() || path.size() <= folder_.size() || path.compare(0, folder_.size(), folder_) != 0)
+        return false;
+    const std::wstring name = path.substr(folder_.size());
+    return IsStorableFileName(folder_, name) && taken.Take(name);
+}
+
 void CDownLoadConfig::LoadFileRecord(const Json::Value& element, const std::string& downloadingPath,
-                                     int32_t downloadingSel) {
+                                     int32_t downloadingSel, CFileNameSet& taken) {
     std::string path = MemberTextOr(element, "path");
     if (path.empty()) return;
+    if (!IsRecordPathUsable(AnsiToWide(path), taken)) {
+        WriteLogLine(L"Dropped the stored record \"" + AnsiToWide(path) + L"\": not a file of the download folder");
+        return;
+    }
     int32_t status = MemberInt(element, "status");
     int32_t sel = MemberInt(element, "sel");
     if (path == downloadingPath) {

@@ -24,6 +24,7 @@
 #include "base/ScopedHandles.h"
 #include "service/ResumeEntry.h"
 
+class CFileNameSet;
 class IDriveSource;
 namespace Json {
 class Value;
@@ -179,7 +180,9 @@ public:
 
 private:
     void LoadFileInfo(const std::string& downloadingPath, int32_t downloadingSel);
-    void LoadFileRecord(const Json::Value& element, const std::string& downloadingPath, int32_t downloadingSel);
+    void LoadFileRecord(const Json::Value& element, const std::string& downloadingPath, int32_t downloadingSel,
+                        CFileNameSet& taken);
+    bool IsRecordPathUsable(const std::wstring& path, CFileNameSet& taken) const;
 
     mutable CCriticalSection lock_;
     const IDriveSource& drives_;

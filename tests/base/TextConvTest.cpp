@@ -58,4 +58,27 @@ TEST(TextConvTest, WhatTheCodePageHoldsDependsOnIt) {
     }
 }
 
+// What is stored is what was checked: a character the code page lacks becomes
+// its default character, never a look-alike ('\\' for a full-width backslash
+// under 1252, 'a' for an 'a' with a macron), so the round trip notices it.
+TEST(TextConvTest, NoLookAlikeIsStoredForALostCharacter) {
+    const UINT codePage = GetACP();
+    if (codePage != 936 && codePage != 1252) GTEST_SKIP() << "code page " << codePage;
+    const struct {
+        const wchar_t* text;
+        const char* in936;
+        const char* in1252;
+    } cases[] = {
+        {L"..\uff3c..\uff3cevil.exe", "..\xa3\xdc..\xa3\xdc" "evil.exe", "..?..?evil.exe"},
+        {L"\u0101.bin", "\xa8\xa1.bin", "?.bin"},
+        {L"\u00e5.bin", "?.bin", "\xe5.bin"},
+        {L"\U0001F3AE.bin", "??.bin", "??.bin"},
+        {L"\u2215x", "\xa8\x4d" "x", "?x"},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = codePage == 936 ? c.in936 : c.in1252;
+        EXPECT_EQ(expected, WideToAnsi(c.text)) << "code page " << codePage << ", case " << (&c - cases);
+    }
+}
+
 }  // namespace

@@ -1,18 +1,22 @@
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include "base/Log.h"
+#include "base/ScopedHandles.h"
 #include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "service/AddressReply.h"
 #include "service/DownLoadConfig.h"
 #include "service/IntegrityCheck.h"
 #include "service/JsonText.h"
+#include "service/StatReporter.h"
 #include "service/StoreTestSupport.h"
 
 namespace {
@@ -59,6 +63,24 @@ TEST(PlainFileNameTest, OnlyNamesInsideTheFolderPass) {
         {L"PRN .txt", false}, {L"COM1", false}, {L"lpt9.bin", false}, {L"CONOUT$", false},
         {L"a?.exe", false}, {L"*.exe", false}, {L"a<b", false}, {L"a|b", false}, {L"a\"b", false},
         {L"trailing.", false}, {L"trailing ", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.plain, IsPlainFileName(c.name)) << WideToUtf8(c.name);
+}
+
+// Windows reserves the device names with the superscript digits too, in any
+// case, with any extension and with blanks before the dot; look-alikes of the
+// separators become real ones once a code page maps them.
+TEST(PlainFileNameTest, ReservedNamesAndSeparatorLookAlikesInEveryForm) {
+    const struct {
+        const wchar_t* name;
+        bool plain;
+    } cases[] = {
+        {L"COM\u00b9", false}, {L"com\u00b2", false}, {L"LPT\u00b3", false}, {L"lpt\u00b9.txt", false},
+        {L"Com\u00b2 .bin", false}, {L"LpT\u00b3.tar.gz", false}, {L"COM\u00b9 ", false}, {L"lpt\u00b2.", false},
+        {L"COM\u2074", true}, {L"COM\u00b9x", true}, {L"LPT\u00b9\u00b2", true}, {L"xCOM\u00b9", true},
+        {L"..\uff3c..\uff3cevil.exe", false}, {L"a\uff0fb", false}, {L"C\uff1aevil", false},
+        {L"a\u00a5b", false}, {L"a\u20a9b", false}, {L"a\u2215b", false}, {L"a\ufe68b", false},
+        {L"a\uff1f", false}, {L"\uff0a.exe", false}, {L"\uff21.bin", true},
     };
     for (const auto& c : cases) EXPECT_EQ(c.plain, IsPlainFileName(c.name)) << WideToUtf8(c.name);
 }
@@ -370,6 +392,114 @@ TEST_F(AddressReplyTest, UnsafeFileNamesAreSkippedWithoutTouchingTheDisk) {
     entries.erase(entries.begin());
     ASSERT_EQ(ReplyOutcome::kMerged, Merge(Reply(entries)));
     EXPECT_EQ("keep", testsupport::ReadFileBytes(parent + L"victim.txt"));
+}
+
+// The reply's names as the code page and the other entries meet them; run
+// under code pages 936 and 1252.
+class ReplyNameTest : public AddressReplyTest {
+protected:
+    void SetUp() override {
+        AddressReplyTest::SetUp();
+        ClearStatQueue();
+    }
+    void TearDown() override {
+        ClearStatQueue();
+        AddressReplyTest::TearDown();
+    }
+
+    // The "tool_exception" events queued since the last call, as level and
+    // message.
+    static std::vector<std::pair<int, std::wstring>> TakeReports() {
+        std::vector<std::pair<int, std::wstring>> reports;
+        while (std::unique_ptr<StatEvent> event = CStatQueue::Instance().TakeFront())
+            reports.push_back({event->level, event->msg});
+        return reports;
+    }
+
+    void ExpectRefused(const std::vector<std::string>& names, const std::vector<std::wstring>& kept) {
+        std::vector<Entry> entries;
+        for (const std::string& name : names) entries.push_back({name, "http://h/f", "aa", "10", "9"});
+        ASSERT_EQ(ReplyOutcome::kMerged, Merge(Reply(entries)));
+        const TaskMap tasks = config_.TaskSnapshot();
+        std::wstring keys;
+        for (const auto& item : tasks) keys += item.first.substr(folder_.size()) + L"|";
+        EXPECT_EQ(kept.size(), tasks.size()) << WideToUtf8(keys);
+        for (const std::wstring& name : kept) EXPECT_EQ(1u, tasks.count(folder_ + name)) << WideToUtf8(name);
+        EXPECT_EQ(10u * kept.size(), config_.TotalSize());
+        // Every refused entry is reported once at level 2, by its name.
+        const auto reports = TakeReports();
+        ASSERT_EQ(names.size() - kept.size(), reports.size());
+        for (const auto& report : reports) EXPECT_EQ(2, report.first) << WideToUtf8(report.second);
+        size_t named = 0;
+        for (const std::string& name : names) {
+            const std::wstring wide = Utf8ToWide(name);
+            if (tasks.count(folder_ + wide)) continue;
+            for (const auto& report : reports)
+                if (report.second.find(L"\"" + wide + L"\"") != std::wstring::npos) ++named;
+        }
+        EXPECT_EQ(reports.size(), named);
+    }
+};
+
+// A name is stored in the ANSI code page: one that does not come back as it
+// was checked would be downloaded (or deleted) under another name, outside
+// the folder for a look-alike separator, or never found again for '?'.
+TEST_F(ReplyNameTest, NamesTheCodePageCannotHoldAreRefusedAndReported) {
+    const UINT codePage = GetACP();
+    if (codePage != 936 && codePage != 1252) GTEST_SKIP() << "code page " << codePage;
+    const std::wstring parent = storetest::ScratchFolder(L"reply-parent");
+    ASSERT_TRUE(testsupport::WriteFileBytes(parent + L"evil.exe", "keep"));
+    ExpectRefused({"good.bin",
+                   "..\xef\xbc\xbc..\xef\xbc\xbcreply-parent\xef\xbc\xbc" "evil.exe",  // full-width backslashes
+                   "\xc3\xa5\xc4\x81.bin",                  // å ā: å not in GBK, ā not in 1252
+                   "\xf0\x9f\x8e\xae.bin",                  // 🎮: in neither
+                   "x\xc2\xa5y.bin",                          // ¥: the backslash's byte under 932
+                   "good2.bin"},
+                  {L"good.bin", L"good2.bin"});
+    EXPECT_EQ("keep", testsupport::ReadFileBytes(parent + L"evil.exe"));
+    // The stored document names only what was checked.
+    config_.WriteFileInfo();
+    std::wstring stored;
+    ASSERT_TRUE(storetest::RawRead(L"fileInfo", stored));
+    EXPECT_EQ(std::wstring::npos, stored.find(L"evil")) << WideToUtf8(stored);
+    EXPECT_EQ(std::wstring::npos, stored.find(L"?.bin")) << WideToUtf8(stored);
+}
+
+// One file on disk has one record: the first entry that names it is kept,
+// whatever the case, and so is the first of a name and its ".temp" file.
+TEST_F(ReplyNameTest, EntriesNamingTheSameFileAreRefusedAfterTheFirst) {
+    ExpectRefused({"Data.bin", "data.BIN", "DATA.BIN", "data.bin.TEMP", "x.Temp", "X", "x.temp.TEMP", "other.bin",
+                   "data.bi", "data.bin.temp.temp", "temp", ".temp"},
+                  {L"Data.bin", L"x.Temp", L"other.bin", L"data.bi", L"data.bin.temp.temp", L"temp", L".temp"});
+}
+
+}  // namespace
+
+namespace {
+
+// Output files are opened by plain paths: the ".temp" path must be shorter
+// than MAX_PATH. A path at the limit gets its own message, not "disk full";
+// one just below it is still made on disk.
+TEST(PlanFailureTest, APathTooLongForTheSystemIsNotADiskFull) {
+    const std::wstring folder = storetest::ScratchFolder(L"long");
+    const size_t fits = MAX_PATH - 1 - wcslen(L".temp");  // the longest final path that can be made
+    const struct {
+        size_t length;
+        PlanFailure failure;
+    } cases[] = {
+        {folder.size() + 5, PlanFailure::kNoSpace},
+        {fits - 1, PlanFailure::kNoSpace},
+        {fits, PlanFailure::kNoSpace},
+        {fits + 1, PlanFailure::kPathTooLong},
+        {fits + 20, PlanFailure::kPathTooLong},
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = folder + std::wstring(c.length - folder.size(), L'a');
+        EXPECT_EQ(c.failure, PlanFailureFor(path)) << "length " << c.length;
+        if (c.failure != PlanFailure::kNoSpace) continue;
+        CHandle file(CreateFileW((path + L".temp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        EXPECT_TRUE(file.valid()) << "length " << c.length << ", error " << GetLastError();
+    }
 }
 
 }  // namespace

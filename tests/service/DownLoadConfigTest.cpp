@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include "base/TextConv.h"
 #include "common/TestSupport.h"
@@ -217,6 +218,51 @@ TEST_F(DownLoadConfigTest, FileInfoWithoutAFolderLoadsNothing) {
     EXPECT_EQ(L"E:\\voVedivazes_QX\\", config.Folder());
 }
 
+// A stored record is used only as a file of the current folder with a name
+// the service could have given: an edited document must not point a download,
+// or the deletion of a changed file, anywhere else. Dropped records leave
+// their files alone.
+TEST_F(DownLoadConfigTest, StoredRecordsOutsideTheFolderAreDroppedNotDeleted) {
+    const std::wstring folder = storetest::ScratchFolder(L"stored");
+    const std::wstring outside = storetest::ScratchFolder(L"stored-outside");
+    ASSERT_TRUE(testsupport::WriteFileBytes(outside + L"b.bin", "keep"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(folder + L"A.BIN", "keep"));
+    const std::string f = WideToAnsi(folder), o = WideToAnsi(outside);
+    const std::string stored[] = {
+        f + "a.bin",       o + "b.bin",      f + "sub\\c.bin", f + "..\\stored-outside\\b.bin",
+        f + "lpt1.txt",    f + "A.BIN",      f + "a.bin.TEMP", f + "x?.bin",
+        f,                 "b.bin",          f + "d.bin",      f + "trailing.",
+    };
+    Json::Value root(Json::objectValue);
+    root["path"] = f;
+    root["file"] = Json::Value(Json::arrayValue);
+    for (const std::string& path : stored) {
+        Json::Value element(Json::objectValue);
+        element["path"] = path;
+        element["status"] = kTaskVerified;
+        element["size"] = "5";
+        root["file"].append(element);
+    }
+    RawWriteText(L"fileInfo", AnsiToWide(WriteCompactJson(root)));
+    RawWriteText(L"downloading", AnsiToWide("{\"path\":\"" + o + "b.bin\",\"sel\":3}"));
+
+    CDownLoadConfig config(drives_);
+    config.LoadTaskState();
+    EXPECT_EQ(folder, config.Folder());
+    const TaskMap tasks = config.TaskSnapshot();
+    std::wstring keys;
+    for (const auto& item : tasks) keys += item.first + L"|";
+    EXPECT_EQ(2u, tasks.size()) << WideToUtf8(keys);
+    EXPECT_EQ(1u, tasks.count(folder + L"a.bin"));
+    EXPECT_EQ(1u, tasks.count(folder + L"d.bin"));
+    config.WriteFileInfo();
+    const std::wstring written = Stored(L"fileInfo");
+    EXPECT_EQ(std::wstring::npos, written.find(L"outside")) << WideToUtf8(written);
+    EXPECT_EQ(std::wstring::npos, written.find(L"A.BIN")) << WideToUtf8(written);
+    EXPECT_EQ("keep", testsupport::ReadFileBytes(outside + L"b.bin"));
+    EXPECT_EQ("keep", testsupport::ReadFileBytes(folder + L"A.BIN"));
+}
+
 // Hand-edited or damaged documents: read what can be read, never throw.
 TEST_F(DownLoadConfigTest, DamagedDocumentsLoadWithoutThrowing) {
     const struct {
@@ -231,7 +277,8 @@ TEST_F(DownLoadConfigTest, DamagedDocumentsLoadWithoutThrowing) {
         {"not JSON", L"{\"path\":", L"", 0, L"E:\\voVedivazes_QX\\"},
         {"file is an object", L"{\"file\":{\"path\":\"D:\\\\g\\\\a\"},\"path\":\"D:\\\\g\\\\\"}", L"", 0,
          L"D:\\g\\"},
-        {"folder is a number", L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\"}],\"path\":5}", L"", 1,
+        // The record is not in the folder used (the default one): dropped.
+        {"folder is a number", L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\"}],\"path\":5}", L"", 0,
          L"E:\\voVedivazes_QX\\"},
         {"members of the wrong types",
          L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\",\"size\":5,\"sel\":\"3\",\"status\":[],\"url\":7,\"md5\":{}},"
