@@ -1,19 +1,19 @@
 #include "app/AppMain.h"
 
-#include "base/AppMessages.h"
 #include "app/DesktopShortcut.h"
 #include "app/DownLoadDlg.h"
 #include "app/ExitProcedure.h"
+#include "app/SingleInstance.h"
+#include "app/TrayIcon.h"
+#include "base/AppMessages.h"
 #include "base/Log.h"
 #include "base/ScopedHandles.h"
-#include "app/SingleInstance.h"
-#include "ui/SkinPackage.h"
-#include "app/TrayIcon.h"
 #include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
 #include "service/DownLoadConfig.h"
 #include "service/StatReporter.h"
 #include "ui/PaintManagerUI.h"
+#include "ui/SkinPackage.h"
 
 using SkinUI::CPaintManagerUI;
 
@@ -27,7 +27,9 @@ void MakeDesktopShortcut() {
     } catch (...) {
         WriteLogLine(L"CreateShortCut Exception");
     }
-    if (!made) ReportException(1, L"\u521b\u5efa\u684c\u9762\u5feb\u6377\u65b9\u5f0f\u5931\u8d25");  // 创建桌面快捷方式失败
+    if (!made)
+        ReportException(
+            1, L"\u521b\u5efa\u684c\u9762\u5feb\u6377\u65b9\u5f0f\u5931\u8d25");  // 创建桌面快捷方式失败
 }
 
 constexpr DWORD kDrainMs = 5000;
@@ -43,7 +45,8 @@ constexpr DWORD kDrainMs = 5000;
     for (;;) Sleep(INFINITE);
 }
 
-constexpr DWORD kDialogStyle = WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+constexpr DWORD kDialogStyle =
+    WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
 void RunMainWindow() {
     CDownLoadDlg dialog;

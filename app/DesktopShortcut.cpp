@@ -1,9 +1,9 @@
 #include "app/DesktopShortcut.h"
 
-#include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include "base/Log.h"
 
@@ -16,12 +16,15 @@ template <class T>
 class ComPtr {
 public:
     ComPtr() = default;
-    ~ComPtr() { if (p_) p_->Release(); }
+    ~ComPtr() {
+        if (p_) p_->Release();
+    }
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
     T* operator->() const { return p_; }
     T** out() { return &p_; }
     T* get() const { return p_; }
+
 private:
     T* p_ = nullptr;
 };
@@ -29,13 +32,15 @@ private:
 // Frees a shell item list when the scope ends.
 class ItemList {
 public:
-    ~ItemList() { if (pidl_) CoTaskMemFree(pidl_); }
+    ~ItemList() {
+        if (pidl_) CoTaskMemFree(pidl_);
+    }
     LPITEMIDLIST* out() { return &pidl_; }
     LPCITEMIDLIST get() const { return pidl_; }
+
 private:
     LPITEMIDLIST pidl_ = nullptr;
 };
-
 
 bool DesktopFolder(std::wstring* path) {
     ItemList pidl;
@@ -62,7 +67,8 @@ bool CreateDesktopShortcut() {
     return CreateShellLink(linkName, desktop, exe);
 }
 
-bool CreateShellLink(const std::wstring& linkFileName, const std::wstring& folder, const std::wstring& target) {
+bool CreateShellLink(const std::wstring& linkFileName, const std::wstring& folder,
+                     const std::wstring& target) {
     if (folder.empty() || !PathFileExistsW(folder.c_str())) return false;
     ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,

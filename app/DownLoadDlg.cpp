@@ -3,33 +3,33 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "base/AppMessages.h"
-#include "base/Autorun.h"
-#include "base/MainWindow.h"
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
 #include "app/FirstRun.h"
 #include "app/FolderChoice.h"
-#include "base/Log.h"
 #include "app/ProgressJob.h"
 #include "app/ProgressText.h"
-#include "base/ServiceHost.h"
 #include "app/TrayIcon.h"
+#include "base/AppMessages.h"
+#include "base/Autorun.h"
+#include "base/Log.h"
+#include "base/MainWindow.h"
+#include "base/ServiceHost.h"
 #include "download/EngineJobs.h"
+#include "download/ReachabilityPoll.h"
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
-#include "download/ReachabilityPoll.h"
 #include "download/TickScheduler.h"
 #include "download/VerifyQueue.h"
+#include "service/AddressService.h"
+#include "service/FileNames.h"
+#include "service/StatReporter.h"
 #include "ui/ButtonUI.h"
 #include "ui/ControlLookup.h"
 #include "ui/EditUI.h"
 #include "ui/LabelUI.h"
 #include "ui/ProgressUI.h"
-#include "service/AddressService.h"
-#include "service/FileNames.h"
-#include "service/StatReporter.h"
 #include "ui/WebBrowserUI.h"
 #include "windows/ExitTipDlg.h"
 #include "windows/KVMsgBox.h"
@@ -41,28 +41,39 @@ using namespace SkinUI;
 namespace {
 
 // Texts the player sees.
-const wchar_t kNoNetwork[] = L"\u8bf7\u68c0\u67e5\u7f51\u7edc\u8fde\u63a5\u662f\u5426\u901a\u7545";  // 请检查网络连接是否通畅
-const wchar_t kDiskFull[] =
-    L"\u5f53\u524d\u78c1\u76d8\u7a7a\u95f4\u4e0d\u8db3\uff0c\u8bf7\u5148\u6e05\u7406\u78c1\u76d8\uff01";  // 当前磁盘空间不足，请先清理磁盘！
-const wchar_t kPathTooLong[] =
-    L"\u6587\u4ef6\u8def\u5f84\u8fc7\u957f\uff0c\u8bf7\u9009\u62e9\u8f83\u77ed\u7684\u6587\u4ef6\u5939";  // 文件路径过长，请选择较短的文件夹
-const wchar_t kNoDownloadInfo[] = L"\u6ca1\u6709\u83b7\u53d6\u5230\u4e0b\u8f7d\u7684\u4fe1\u606f";  // 没有获取到下载的信息
+const wchar_t kNoNetwork[] =
+    L"\u8bf7\u68c0\u67e5\u7f51\u7edc\u8fde\u63a5\u662f\u5426\u901a\u7545";  // 请检查网络连接是否通畅
+const wchar_t
+    kDiskFull
+        [] = L"\u5f53\u524d\u78c1\u76d8\u7a7a\u95f4\u4e0d\u8db3\uff0c\u8bf7\u5148\u6e05\u7406\u78c1\u76d8"
+             L"\uff01";  // 当前磁盘空间不足，请先清理磁盘！
+const wchar_t
+    kPathTooLong
+        [] = L"\u6587\u4ef6\u8def\u5f84\u8fc7\u957f\uff0c\u8bf7\u9009\u62e9\u8f83\u77ed\u7684\u6587\u4ef6"
+             L"\u5939";  // 文件路径过长，请选择较短的文件夹
+const wchar_t kNoDownloadInfo[] =
+    L"\u6ca1\u6709\u83b7\u53d6\u5230\u4e0b\u8f7d\u7684\u4fe1\u606f";  // 没有获取到下载的信息
 const wchar_t kNoFileInfoReport[] =
     L"\u6ca1\u6709\u83b7\u53d6\u5230\u8981\u4e0b\u8f7d\u6587\u4ef6\u7684\u4fe1\u606f";  // 没有获取到要下载文件的信息
 const wchar_t kAlreadyDone[] = L"\u6e38\u620f\u5df2\u7ecf\u4e0b\u8f7d\u6210\u529f";  // 游戏已经下载成功
 const wchar_t kInstallPrompt[] =
     L"\u6e38\u620f\u4e0b\u8f7d\u6210\u529f\uff0c\u70b9\u51fb\u786e\u5b9a\u5f00\u59cb\u5b89\u88c5";  // 游戏下载成功，点击确定开始安装
-const wchar_t kDriveTooFull[] = L"\u4f60\u6240\u9009\u62e9\u7684\u76d8\u7b26\u7a7a\u95f4\u4e0d\u8db3";  // 你所选择的盘符空间不足
-const wchar_t kNotWritable[] =
-    L"\u4f60\u6240\u9009\u62e9\u7684\u76ee\u5f55\uff0c\u7a0b\u5e8f\u6ca1\u6709\u8bfb\u5199\u6743\u9650";  // 你所选择的目录，程序没有读写权限
+const wchar_t kDriveTooFull[] =
+    L"\u4f60\u6240\u9009\u62e9\u7684\u76d8\u7b26\u7a7a\u95f4\u4e0d\u8db3";  // 你所选择的盘符空间不足
+const wchar_t
+    kNotWritable
+        [] = L"\u4f60\u6240\u9009\u62e9\u7684\u76ee\u5f55\uff0c\u7a0b\u5e8f\u6ca1\u6709\u8bfb\u5199\u6743"
+             L"\u9650";  // 你所选择的目录，程序没有读写权限
 const wchar_t kNameNotHeld[] =
-    L"\u6240\u9009\u6587\u4ef6\u5939\u7684\u540d\u79f0\u5305\u542b\u7cfb\u7edf\u65e0\u6cd5\u8bc6\u522b\u7684\u5b57\u7b26"
+    L"\u6240\u9009\u6587\u4ef6\u5939\u7684\u540d\u79f0\u5305\u542b\u7cfb\u7edf\u65e0\u6cd5\u8bc6\u522b\u7684"
+    L"\u5b57\u7b26"
     L"\uff0c\u8bf7\u9009\u62e9\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹的名称包含系统无法识别的字符，请选择其他文件夹
 const wchar_t kNoDriveLetter[] =
     L"\u6240\u9009\u6587\u4ef6\u5939\u4e0d\u5728\u672c\u673a\u7684\u78c1\u76d8\u4e0a"
     L"\uff0c\u8bf7\u9009\u62e9\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹不在本机的磁盘上，请选择其他文件夹
 const wchar_t kChooseFolder[] = L"\u9009\u62e9\u6587\u4ef6\u5939";  // 选择文件夹
-const wchar_t kStartingText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";  // 0KB/S 剩余时间 大于1天
+const wchar_t kStartingText[] =
+    L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";  // 0KB/S 剩余时间 大于1天
 
 const wchar_t kStartImage[] = L"startDownload.png";
 const wchar_t kStopImage[] = L"stopDownload.png";
@@ -126,7 +137,7 @@ void CDownLoadDlg::InitWindow() {
     SetMainWindow(m_hWnd);
     SetIcon(107);
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(108))));
+                   reinterpret_cast<LPARAM>(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(108))));
     EnableMenuItem(GetSystemMenu(m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     DrawMenuBar(m_hWnd);
 
@@ -160,7 +171,8 @@ void CDownLoadDlg::BindControls() {
     openPathButton_ = FindControlAs<CButtonUI>(pm, L"btnOpenPath");
     browser_ = FindControlAs<CWebBrowserUI>(pm, L"actBrowser");
     slides_.Bind(m_hWnd, browser_);
-    if (progress_) progress_->SetFixedHeight(pm.Unscale(progress_->GetMaxHeight()));  // sizes are set in layout units
+    if (progress_)
+        progress_->SetFixedHeight(pm.Unscale(progress_->GetMaxHeight()));  // sizes are set in layout units
 }
 
 void CDownLoadDlg::RegisterJobs() {
@@ -297,26 +309,13 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
         if (wParam != CSlidesPanel::kTimerId) break;
         slides_.OnTimer(tick_());
         return 0;
-    case WM_TASK_BLOCKS_DONE:
-        OnAllBlocksDone(lParam);
-        return 0;
-    case WM_REMOVE_TRAY_ICON:
-        RemoveTrayIcon(m_hWnd);
-        return 0;
-    case WM_NETWORK_STATE:
-        OnNetworkState(lParam);
-        return 0;
-    case WM_PROGRESS:
-        ShowProgress(uint32_t(wParam), reinterpret_cast<wchar_t*>(lParam));
-        return 0;
-    case WM_VERIFY_DONE:
-        OnVerifyDone(wParam);
-        return 0;
-    case WM_EXIT_PROMPT_CLOSED:
-        OnExitPromptClosed();
-        return 0;
-    case WM_QUERYENDSESSION:
-        return TRUE;  // the session may end: WM_ENDSESSION saves before it does
+    case WM_TASK_BLOCKS_DONE: OnAllBlocksDone(lParam); return 0;
+    case WM_REMOVE_TRAY_ICON: RemoveTrayIcon(m_hWnd); return 0;
+    case WM_NETWORK_STATE: OnNetworkState(lParam); return 0;
+    case WM_PROGRESS: ShowProgress(uint32_t(wParam), reinterpret_cast<wchar_t*>(lParam)); return 0;
+    case WM_VERIFY_DONE: OnVerifyDone(wParam); return 0;
+    case WM_EXIT_PROMPT_CLOSED: OnExitPromptClosed(); return 0;
+    case WM_QUERYENDSESSION: return TRUE;  // the session may end: WM_ENDSESSION saves before it does
     case WM_ENDSESSION:
         if (wParam) OnSessionEnding();
         return 0;
@@ -572,20 +571,11 @@ void CDownLoadDlg::OnOpenPathButton() {
 bool CDownLoadDlg::ApplyChosenFolder(const std::wstring& chosen) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     switch (CheckChosenFolder(chosen, config.TotalSize())) {
-    case FolderVerdict::kNameNotHeld:
-        ShowMessageBox(m_hWnd, kNameNotHeld);
-        return false;
-    case FolderVerdict::kNoDriveLetter:
-        ShowMessageBox(m_hWnd, kNoDriveLetter);
-        return false;
-    case FolderVerdict::kNoSpace:
-        ShowMessageBox(m_hWnd, kDriveTooFull);
-        return false;
-    case FolderVerdict::kNotWritable:
-        ShowMessageBox(m_hWnd, kNotWritable);
-        return false;
-    case FolderVerdict::kAccepted:
-        break;
+    case FolderVerdict::kNameNotHeld: ShowMessageBox(m_hWnd, kNameNotHeld); return false;
+    case FolderVerdict::kNoDriveLetter: ShowMessageBox(m_hWnd, kNoDriveLetter); return false;
+    case FolderVerdict::kNoSpace: ShowMessageBox(m_hWnd, kDriveTooFull); return false;
+    case FolderVerdict::kNotWritable: ShowMessageBox(m_hWnd, kNotWritable); return false;
+    case FolderVerdict::kAccepted: break;
     }
     const std::wstring folder = chosen + L"\\";
     if (pathBox_) pathBox_->SetText(folder);

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "app/SlidesAddress.h"
 #include "base/AppMessages.h"
 #include "base/MainWindow.h"
 #include "base/ServiceHost.h"
-#include "app/SlidesAddress.h"
 
 namespace {
 constexpr DWORD kNoBorderNoScroll = 4 | 8;  // DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO
@@ -24,14 +24,16 @@ void Cancel(VARIANT_BOOL* cancel) {
 // A page or a frame of it that leads elsewhere (a link, a script, a
 // redirect) would show another site, or hand it a file, inside the
 // program's own window.
-void CDownLoadWebHandler::BeforeNavigate2(IDispatch*, VARIANT*& url, VARIANT*&, VARIANT*&, VARIANT*&, VARIANT*&,
-                                          VARIANT_BOOL*& cancel) {
+void CDownLoadWebHandler::BeforeNavigate2(IDispatch*, VARIANT*& url, VARIANT*&, VARIANT*&, VARIANT*&,
+                                          VARIANT*&, VARIANT_BOOL*& cancel) {
     if (!IsServiceAddress(UrlText(url), ServiceHost())) Cancel(cancel);
 }
 
 void CDownLoadWebHandler::NewWindow2(IDispatch**, VARIANT_BOOL*& cancel) { Cancel(cancel); }
 
-void CDownLoadWebHandler::NewWindow3(IDispatch**, VARIANT_BOOL*& cancel, DWORD, BSTR, BSTR) { Cancel(cancel); }
+void CDownLoadWebHandler::NewWindow3(IDispatch**, VARIANT_BOOL*& cancel, DWORD, BSTR, BSTR) {
+    Cancel(cancel);
+}
 
 void CDownLoadWebHandler::FileDownload(VARIANT_BOOL activeDocument, VARIANT_BOOL*& cancel) {
     if (!activeDocument) Cancel(cancel);

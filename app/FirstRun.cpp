@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "service/StatReporter.h"
 #include "service/RegistryStore.h"
+#include "service/StatReporter.h"
 
 void CheckFirstRun() {
     std::wstring marker;

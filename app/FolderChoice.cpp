@@ -12,7 +12,8 @@ constexpr size_t kMaxSearched = 260;
 
 bool QueryFreeBytes(const std::wstring& drive, uint64_t& bytes) {
     ULARGE_INTEGER available, total, free;
-    if (drive.empty() || !GetDiskFreeSpaceExW((drive + L"\\").c_str(), &available, &total, &free)) return false;
+    if (drive.empty() || !GetDiskFreeSpaceExW((drive + L"\\").c_str(), &available, &total, &free))
+        return false;
     bytes = free.QuadPart;
     return true;
 }
@@ -20,8 +21,8 @@ bool QueryFreeBytes(const std::wstring& drive, uint64_t& bytes) {
 // Creates and removes the probe file; false when it cannot be created.
 bool CanCreateFileIn(const std::wstring& chosen) {
     const std::wstring probe = ProbeFilePath(chosen);
-    CHandle file(CreateFileW(probe.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    CHandle file(CreateFileW(probe.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
     file.Close();  // before the delete: an open file is only marked for deletion
     DeleteFileW(probe.c_str());

@@ -11,10 +11,10 @@ constexpr uint64_t kFolderSpaceReserve = 10485760;  // 10 MiB
 
 enum class FolderVerdict {
     kAccepted,
-    kNameNotHeld,   // the ANSI code page cannot hold the path: it would not be found after a restart
-    kNoDriveLetter, // a network path: no drive to measure or to keep the files on
-    kNoSpace,     // the drive is too full, or its free space is unknown
-    kNotWritable, // the probe file could not be created
+    kNameNotHeld,    // the ANSI code page cannot hold the path: it would not be found after a restart
+    kNoDriveLetter,  // a network path: no drive to measure or to keep the files on
+    kNoSpace,        // the drive is too full, or its free space is unknown
+    kNotWritable,    // the probe file could not be created
 };
 
 // The path's characters up to and including its first ':' (at most 260 are

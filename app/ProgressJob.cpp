@@ -6,9 +6,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/ProgressText.h"
 #include "base/AppMessages.h"
 #include "base/MainWindow.h"
-#include "app/ProgressText.h"
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
 #include "download/SpeedMeter.h"
@@ -39,8 +39,8 @@ void ProgressJob() {
     const uint32_t progress = OverallProgress(nullptr);
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     const SpeedTimeText line =
-        FormatSpeedAndTime(table.Total(), progress, CSpeedMeter::Instance().Speed(), config.isLimit.load() != 0,
-                           config.speed.load(), SeededRandom, g_previous);
+        FormatSpeedAndTime(table.Total(), progress, CSpeedMeter::Instance().Speed(),
+                           config.isLimit.load() != 0, config.speed.load(), SeededRandom, g_previous);
     wchar_t* text = HeapCopy(line.text);
     if (!PostToMainWindow(WM_PROGRESS, progress, reinterpret_cast<LPARAM>(text))) delete[] text;
 }

@@ -6,7 +6,7 @@ const wchar_t* const kNoSpeedText = L"0KB/S \u5269\u4f59\u65f6\u95f4 00:00:01"; 
 
 namespace {
 
-const wchar_t* const kMoreThanADay = L"\u5927\u4e8e1\u5929";                         // 大于1天
+const wchar_t* const kMoreThanADay = L"\u5927\u4e8e1\u5929";  // 大于1天
 const wchar_t* const kZeroSpeedText = L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";
 const wchar_t* const kLineFormat = L"%.2f%ls \u5269\u4f59\u65f6\u95f4 %ls";
 

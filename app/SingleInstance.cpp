@@ -51,6 +51,7 @@ bool SignalRunningInstance() {
     // forward. This start was just launched by the player and holds it; the
     // first instance may take it only if this process passes it on.
     DWORD firstProcess = 0;
-    if (GetWindowThreadProcessId(first, &firstProcess) && firstProcess) AllowSetForegroundWindow(firstProcess);
+    if (GetWindowThreadProcessId(first, &firstProcess) && firstProcess)
+        AllowSetForegroundWindow(firstProcess);
     return PostMessageW(first, WM_ACTIVATE_MAIN, 0, 0) != FALSE;
 }

@@ -40,9 +40,7 @@ void CSlidesPanel::ShowPicture() {
     SetBrowserShown(false);
 }
 
-void CSlidesPanel::OnNavigateError() {
-    ShowPicture();
-}
+void CSlidesPanel::OnNavigateError() { ShowPicture(); }
 
 void CSlidesPanel::OnPageComplete() {
     if (!navigated_) return;

@@ -26,7 +26,8 @@ bool g_iconShown = false;
 void AddTrayIcon(HWND owner) {
     NOTIFYICONDATAW data = IconRecord(owner);
     data.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(108));
-    wcsncpy(data.szTip, L"\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668", ARRAYSIZE(data.szTip) - 1);  // 《云垣》下载器
+    wcsncpy(data.szTip, L"\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668",
+            ARRAYSIZE(data.szTip) - 1);  // 《云垣》下载器
     g_iconShown = Shell_NotifyIconW(NIM_ADD, &data) != FALSE || g_iconShown;
 }
 

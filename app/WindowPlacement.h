@@ -12,6 +12,7 @@ POINT CenteredPosition(SIZE window, const RECT& centring, const RECT& workArea);
 class CTrayClickFilter {
 public:
     bool Accept(DWORD now);
+
 private:
     DWORD lastAccepted_ = 0;
 };

@@ -6,7 +6,8 @@ namespace {
 
 FileReadResult CheckSize(HANDLE file, DWORD maxBytes, DWORD& size) {
     LARGE_INTEGER length = {};
-    if (!GetFileSizeEx(file, &length) || length.QuadPart > LONGLONG(maxBytes)) return FileReadResult::kTooLarge;
+    if (!GetFileSizeEx(file, &length) || length.QuadPart > LONGLONG(maxBytes))
+        return FileReadResult::kTooLarge;
     if (length.QuadPart == 0) return FileReadResult::kEmpty;
     size = DWORD(length.QuadPart);
     return FileReadResult::kRead;
@@ -18,7 +19,8 @@ FileReadResult ReadOpenFile(HANDLE file, DWORD maxBytes, std::vector<unsigned ch
     if (sized != FileReadResult::kRead) return sized;
     bytes.resize(size);
     DWORD read = 0;
-    if (!ReadFile(file, bytes.data(), size, &read, nullptr) || read != size) return FileReadResult::kReadFailed;
+    if (!ReadFile(file, bytes.data(), size, &read, nullptr) || read != size)
+        return FileReadResult::kReadFailed;
     return FileReadResult::kRead;
 }
 

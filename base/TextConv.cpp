@@ -16,11 +16,12 @@ std::string FromWide(UINT codePage, const std::wstring& text, bool* usedDefault 
     const DWORD flags = ansi ? WC_NO_BEST_FIT_CHARS : 0;
     BOOL defaulted = FALSE;
     BOOL* defaultedOut = ansi ? &defaulted : nullptr;
-    int needed = WideCharToMultiByte(codePage, flags, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+    int needed =
+        WideCharToMultiByte(codePage, flags, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
     if (needed <= 0) return std::string();
     std::string out(needed, '\0');
-    int written = WideCharToMultiByte(codePage, flags, text.data(), (int)text.size(), &out[0], needed, nullptr,
-                                      defaultedOut);
+    int written = WideCharToMultiByte(codePage, flags, text.data(), (int)text.size(), &out[0], needed,
+                                      nullptr, defaultedOut);
     if (written <= 0) return std::string();
     out.resize(written);
     if (usedDefault) *usedDefault = defaulted != FALSE;

@@ -44,13 +44,9 @@ void SaveProgress() {
     config.SaveTasking(flush);
 }
 
-void AddSpeedLimiterJob() {
-    CTickScheduler::Instance().AddJob(SpeedLimiterJob, 0, 1, kJobSpeedLimit);
-}
+void AddSpeedLimiterJob() { CTickScheduler::Instance().AddJob(SpeedLimiterJob, 0, 1, kJobSpeedLimit); }
 
-void AddSpeedSampleJob() {
-    CTickScheduler::Instance().AddJob(SpeedSampleJob, 0, 5, kJobSpeedSample);
-}
+void AddSpeedSampleJob() { CTickScheduler::Instance().AddJob(SpeedSampleJob, 0, 5, kJobSpeedSample); }
 
 void StartTickJobs(std::function<void()> progressJob) {
     CTickScheduler& scheduler = CTickScheduler::Instance();

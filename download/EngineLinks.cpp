@@ -9,9 +9,7 @@ namespace {
 std::atomic<BOOL (*)()> g_exitRoutine{nullptr};
 }  // namespace
 
-void ReportEngineException(int level, const std::wstring& message) {
-    ReportException(level, message);
-}
+void ReportEngineException(int level, const std::wstring& message) { ReportException(level, message); }
 
 void SetExitRoutine(BOOL (*routine)()) { g_exitRoutine.store(routine); }
 

@@ -3,23 +3,18 @@
 DWORD CRetryRule::After(SegmentOutcome outcome) {
     switch (outcome) {
     case SegmentOutcome::Done:
-    case SegmentOutcome::Requeued:
-        stepMs_ = 0;
-        return 0;
+    case SegmentOutcome::Requeued: stepMs_ = 0; return 0;
     case SegmentOutcome::RequeuedEmpty:
         stepMs_ = 0;  // the server did answer: the pauses start afresh
         return Jittered(NextStep());
-    case SegmentOutcome::RequeuedWithBackOff:
-        return Jittered(NextStep());
-    case SegmentOutcome::Ended:
-        break;
+    case SegmentOutcome::RequeuedWithBackOff: return Jittered(NextStep());
+    case SegmentOutcome::Ended: break;
     }
     return 0;
 }
 
 DWORD CRetryRule::NextStep() {
-    stepMs_ = stepMs_ == 0 ? kFirstStepMs
-                           : (stepMs_ >= kLongestStepMs / 2 ? kLongestStepMs : stepMs_ * 2);
+    stepMs_ = stepMs_ == 0 ? kFirstStepMs : (stepMs_ >= kLongestStepMs / 2 ? kLongestStepMs : stepMs_ * 2);
     return stepMs_;
 }
 

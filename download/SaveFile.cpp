@@ -33,9 +33,9 @@ bool CSaveFile::StartMappingFile(SaveFileInfo& info) {
         if (attempt > 0) Sleep(kOpenRetryMs);
         // Read sharing: the digest check reads complete segments back while
         // the rest is still being written.
-        info.file = CHandle(CreateFileW(info.tempPath.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0,
-                                        nullptr));
+        info.file =
+            CHandle(CreateFileW(info.tempPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr));
     }
     if (info.file.valid() && SetLength(info.file.get(), info.size)) return true;
 
@@ -59,8 +59,7 @@ bool CSaveFile::OpenFile(const std::wstring& key, uint64_t size) {
     return StartMappingFile(info);
 }
 
-uint32_t CSaveFile::WriteAt(const std::wstring& key, const void* bytes, uint64_t offset,
-                            uint32_t length) {
+uint32_t CSaveFile::WriteAt(const std::wstring& key, const void* bytes, uint64_t offset, uint32_t length) {
     const uint32_t written = WriteLocked(key, bytes, offset, length);
     // After the write: a digest pass that read these bytes before it is
     // thrown away, one that starts later reads them as they now are.
@@ -114,8 +113,8 @@ void CSaveFile::FlushAll() {
         for (const auto& [key, info] : files_) {
             HANDLE copy = nullptr;
             if (info.file.valid() &&
-                DuplicateHandle(GetCurrentProcess(), info.file.get(), GetCurrentProcess(), &copy, 0,
-                                FALSE, DUPLICATE_SAME_ACCESS)) {
+                DuplicateHandle(GetCurrentProcess(), info.file.get(), GetCurrentProcess(), &copy, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS)) {
                 open.emplace_back(copy);
             }
         }

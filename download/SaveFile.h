@@ -12,7 +12,7 @@
 struct SaveFileInfo {
     std::wstring tempPath;  // final path + ".temp"
     uint64_t size = 0;
-    CHandle file;           // open from StartMappingFile until FinishFile or CloseAll
+    CHandle file;  // open from StartMappingFile until FinishFile or CloseAll
 };
 
 class CSaveFile {

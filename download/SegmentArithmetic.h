@@ -23,8 +23,7 @@ bool ResumeMatchingOn(const ResumeMap& slots, const std::wstring& key);
 // The segments still to fetch for a task with `sel` complete leading
 // segments. Slots (ascending thread identifier) whose index matches a queued
 // segment move its start and are cleared.
-std::vector<SegmentInfo> BuildSegments(const std::wstring& key, uint64_t size, int32_t sel,
-                                       ResumeMap& slots);
+std::vector<SegmentInfo> BuildSegments(const std::wstring& key, uint64_t size, int32_t sel, ResumeMap& slots);
 
 // Progress of one task in 1/10,000: complete leading segments of n.
 uint32_t SegmentProgress(uint32_t firstUndone, uint32_t count);

@@ -6,9 +6,7 @@ constexpr int32_t kMarginBytes = 10240;
 // a damaged value.
 constexpr int32_t kMostKBps = 1 << 20;
 
-bool LimitInForce(const LimiterInput& in) {
-    return in.limitEnabled && in.limitKBps > 0 && in.hasCurrentTask;
-}
+bool LimitInForce(const LimiterInput& in) { return in.limitEnabled && in.limitKBps > 0 && in.hasCurrentTask; }
 }  // namespace
 
 GateAction DecideGate(const LimiterInput& in) {
@@ -32,9 +30,9 @@ GateAction DecideLimitedGate(const LimiterInput& in, bool allowanceLeft, bool& a
     average.paused = false;
     average.throttled = averageHold;
     switch (DecideGate(average)) {
-        case GateAction::Close: averageHold = true; break;
-        case GateAction::Open: averageHold = false; break;
-        case GateAction::None: break;
+    case GateAction::Close: averageHold = true; break;
+    case GateAction::Open: averageHold = false; break;
+    case GateAction::None: break;
     }
     // The player's pause owns the gate.
     if (in.paused) return GateAction::None;
@@ -74,8 +72,7 @@ void CSpeedLimiter::Refill(const LimiterInput& in, DWORD now) {
         return;
     }
     int32_t current = allowance_.load();
-    while (!allowance_.compare_exchange_weak(current,
-                                             RefilledAllowance(current, perSecond, elapsed))) {
+    while (!allowance_.compare_exchange_weak(current, RefilledAllowance(current, perSecond, elapsed))) {
     }
 }
 
@@ -87,8 +84,8 @@ uint32_t CSpeedLimiter::Take(uint32_t wanted) {
     int32_t current = allowance_.load();
     for (;;) {
         if (current <= 0 || wanted == 0) return 0;
-        const int32_t grant = static_cast<uint32_t>(current) < wanted ? current
-                                                                      : static_cast<int32_t>(wanted);
+        const int32_t grant =
+            static_cast<uint32_t>(current) < wanted ? current : static_cast<int32_t>(wanted);
         if (allowance_.compare_exchange_weak(current, current - grant)) {
             return static_cast<uint32_t>(grant);
         }

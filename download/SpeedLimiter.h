@@ -20,7 +20,7 @@ struct LimiterInput {
     bool limitEnabled = false;
     int32_t limitKBps = 0;
     bool hasCurrentTask = false;
-    uint32_t speed = 0;   // bytes per second, the average of the last ten seconds
+    uint32_t speed = 0;  // bytes per second, the average of the last ten seconds
     bool paused = false;
     bool throttled = false;
 };

@@ -23,8 +23,8 @@ uint32_t CSpeedMeter::Sample(uint64_t total, DWORD now) {
 
     const DWORD span = ring_[newest_].tick - ring_[oldest_].tick;
     // A counter that wrapped past 4 GiB must not read as a huge speed.
-    const uint64_t bytes = ring_[newest_].bytes >= ring_[oldest_].bytes
-                               ? ring_[newest_].bytes - ring_[oldest_].bytes : 0;
+    const uint64_t bytes =
+        ring_[newest_].bytes >= ring_[oldest_].bytes ? ring_[newest_].bytes - ring_[oldest_].bytes : 0;
     // Scaled by the span itself, not by its whole 1,024 ms units: rounding
     // the units down reads 10.5 s as 10 units, 2.5 % fast, and 1.5 s as one,
     // 46 % fast; the limiter would shut the gate at a speed right at the limit.

@@ -140,15 +140,14 @@ bool CThreadPool::WaitForWorkers(DWORD timeoutMs) {
     }
     // Only this thread closes the handles (StopWorkers), so they stay valid.
     if (running.empty()) return true;
-    return WaitForMultipleObjects(static_cast<DWORD>(running.size()), running.data(), TRUE,
-                                  timeoutMs) != WAIT_TIMEOUT;
+    return WaitForMultipleObjects(static_cast<DWORD>(running.size()), running.data(), TRUE, timeoutMs) !=
+           WAIT_TIMEOUT;
 }
 
 namespace {
 bool StillRunning(const ThreadInfo& info) {
     DWORD code = 0;
-    return info.thread.valid() && GetExitCodeThread(info.thread.get(), &code) &&
-           code == STILL_ACTIVE;
+    return info.thread.valid() && GetExitCodeThread(info.thread.get(), &code) && code == STILL_ACTIVE;
 }
 }  // namespace
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "download/SegmentInfo.h"
 #include "base/ScopedHandles.h"
+#include "download/SegmentInfo.h"
 
 struct ThreadInfo {
     static constexpr uint32_t kAllocated = 4194312;

@@ -53,14 +53,13 @@ void CTickScheduler::RunTick() {
     jobs_.remove_if([](const TickJob& j) { return j.removed; });
 }
 
-void CTickScheduler::AddJob(std::function<void()> routine, int32_t counter, int32_t period,
-                            int32_t id) {
+void CTickScheduler::AddJob(std::function<void()> routine, int32_t counter, int32_t period, int32_t id) {
     CLock lock(lock_);
     jobs_.push_back(TickJob{std::move(routine), counter, period, id, false});
 }
 
-bool CTickScheduler::AddJobIfAbsent(std::function<void()> routine, int32_t counter,
-                                    int32_t period, int32_t id) {
+bool CTickScheduler::AddJobIfAbsent(std::function<void()> routine, int32_t counter, int32_t period,
+                                    int32_t id) {
     CLock lock(lock_);
     if (HasJob(id)) return false;
     AddJob(std::move(routine), counter, period, id);
@@ -69,8 +68,8 @@ bool CTickScheduler::AddJobIfAbsent(std::function<void()> routine, int32_t count
 
 void CTickScheduler::RemoveJob(int32_t id) {
     CLock lock(lock_);
-    auto it = std::find_if(jobs_.begin(), jobs_.end(),
-                           [id](const TickJob& j) { return j.id == id && !j.removed; });
+    auto it =
+        std::find_if(jobs_.begin(), jobs_.end(), [id](const TickJob& j) { return j.id == id && !j.removed; });
     if (it == jobs_.end()) return;
     // A job removing itself from its own routine must not pull the list
     // from under the running tick.

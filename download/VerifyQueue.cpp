@@ -30,13 +30,12 @@ bool SeekTo(HANDLE file, uint64_t offset) {
 // finished file be renamed while a pass still reads it.
 CHandle OpenForReading(const std::wstring& path) {
     return CHandle(CreateFileW(path.c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 }  // namespace
 
-CVerifyQueue::CVerifyQueue()
-    : buffer_(kReadSize), wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+CVerifyQueue::CVerifyQueue() : buffer_(kReadSize), wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     SetIntegrityCheck(this);
 }
 

@@ -61,9 +61,9 @@ private:
     // is dropped, so that a pass that read outside the lock can tell.
     struct Partial {
         Md5Context context;
-        uint64_t hashed = 0;    // bytes fed into the context
-        uint64_t complete = 0;  // leading bytes known to be final
-        uint64_t kept = 0;      // leading bytes final before the transfer began
+        uint64_t hashed = 0;                 // bytes fed into the context
+        uint64_t complete = 0;               // leading bytes known to be final
+        uint64_t kept = 0;                   // leading bytes final before the transfer began
         uint64_t nearestWaiter = kNoWaiter;  // the lowest offset a worker waits to reach
         uint32_t generation = 0;
         bool following = true;  // false once its ".temp" file could not be read

@@ -9,12 +9,12 @@
 #include "base/WinInetApi.h"
 #include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
+#include "download/ReachabilityPoll.h"
 #include "download/SaveFile.h"
 #include "download/SegmentPlanning.h"
 #include "download/SpeedLimiter.h"
 #include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
-#include "download/ReachabilityPoll.h"
 #include "download/VerifyQueue.h"
 #include "service/DownLoadConfig.h"
 
@@ -72,7 +72,7 @@ void RaiseConnectionCap() {
         DWORD conns = 32;
         WinInet().InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &conns, sizeof(conns));
         WinInet().InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &conns,
-                           sizeof(conns));
+                                     sizeof(conns));
         return true;
     }();
     (void)raised;
@@ -80,13 +80,14 @@ void RaiseConnectionCap() {
 
 CInternetHandle OpenInternet() {
     RaiseConnectionCap();
-    return CInternetHandle(WinInet().InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    return CInternetHandle(
+        WinInet().InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
 }
 
 bool QueryStatus(HINTERNET request, DWORD& status) {
     DWORD size = sizeof(status);
     return WinInet().HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
-                          nullptr) != FALSE;
+                                    nullptr) != FALSE;
 }
 
 // A 206 must carry the bytes that were asked for: a range starting anywhere
@@ -132,8 +133,7 @@ CWebRequest& CWebRequest::Instance() {
 void CWebRequest::Request(const SegmentInfo* segment, WorkerPace& pace) {
     if (!segment || !WaitForDigest(*segment)) return;
     const ConnectionUse use(*this, segment->key);  // released after the request handle
-    const SegmentOutcome outcome =
-        use.Held() ? Attempt(*segment, pace.reads) : Unconnected(*segment);
+    const SegmentOutcome outcome = use.Held() ? Attempt(*segment, pace.reads) : Unconnected(*segment);
     BackOff(pace.retry.After(outcome));
 }
 
@@ -219,9 +219,8 @@ bool CWebRequest::AcquireConnection(const std::wstring& key) {
     ConnectionInfo info;
     info.internet = OpenInternet();
     if (!info.internet) return false;
-    info.connection = CInternetHandle(WinInet().InternetConnectW(info.internet.get(), url.host.c_str(),
-                                                       url.port, nullptr, nullptr,
-                                                       INTERNET_SERVICE_HTTP, 0, 0));
+    info.connection = CInternetHandle(WinInet().InternetConnectW(
+        info.internet.get(), url.host.c_str(), url.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!info.connection) return false;
     info.urlPath = url.path;
     info.users = 1;
@@ -270,13 +269,13 @@ bool CWebRequest::OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& 
 
     if (connection) {
         request = CInternetHandle(WinInet().HttpOpenRequestW(connection, L"GET", urlPath.c_str(), nullptr,
-                                                   nullptr, nullptr, kRequestFlags, 0));
+                                                             nullptr, nullptr, kRequestFlags, 0));
     }
     if (!request) return false;
     DWORD timeout = kReceiveTimeoutMs;
     WinInet().InternetSetOptionW(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
     WinInet().HttpAddRequestHeadersW(request.get(), headers, static_cast<DWORD>(-1),
-                           HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
+                                     HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
     DWORD status = 0;
     if (!WinInet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) ||
         !QueryStatus(request.get(), status) || status != kStatusPartial ||
@@ -303,12 +302,10 @@ void CWebRequest::BackOff(DWORD waitMs) {
     }
 }
 
-SegmentOutcome CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segment,
-                                     CReadPace& reads) {
+SegmentOutcome CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segment, CReadPace& reads) {
     reads.Begin();
     Body body{request, segment, reads, nullptr, 0, 0, 0, GetTickCount()};
-    if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &body.buffer,
-                                                &body.capacity)) {
+    if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &body.buffer, &body.capacity)) {
         // The limit is looked at before every read: a transfer that kept its
         // large reads after the limit was switched on would run ahead of it
         // to the end of its segment.
@@ -410,8 +407,8 @@ bool CWebRequest::WritePiece(Body& body) {
     const uint32_t length = body.received < kMostWritten ? body.received : kMostWritten;
     body.writtenAt = GetTickCount();
     if (length <= body.written) return true;
-    if (CSaveFile::Instance().WriteAt(segment.key, body.buffer + body.written,
-                                      segment.start + body.written, length - body.written) == 0) {
+    if (CSaveFile::Instance().WriteAt(segment.key, body.buffer + body.written, segment.start + body.written,
+                                      length - body.written) == 0) {
         return false;
     }
     body.written = length;
@@ -452,10 +449,10 @@ uint64_t CWebRequest::ProbeSize(const std::wstring& url) {
     CInternetHandle internet = OpenInternet();
     if (!internet) return 0;
     CInternetHandle connection(WinInet().InternetConnectW(internet.get(), parts.host.c_str(), parts.port,
-                                                nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+                                                          nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return 0;
     CInternetHandle request(WinInet().HttpOpenRequestW(connection.get(), L"GET", parts.path.c_str(), nullptr,
-                                             L"", nullptr, kRequestFlags, 0));
+                                                       L"", nullptr, kRequestFlags, 0));
     DWORD status = 0;
     if (!request || !WinInet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) ||
         !QueryStatus(request.get(), status) || status != HTTP_STATUS_OK) {

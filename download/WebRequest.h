@@ -11,11 +11,11 @@
 #include <map>
 #include <string>
 
+#include "base/ScopedHandles.h"
 #include "download/ReadPace.h"
 #include "download/RetryRule.h"
 #include "download/SegmentInfo.h"
 #include "download/SpeedLimiter.h"
-#include "base/ScopedHandles.h"
 
 struct ConnectionInfo {
     CInternetHandle internet;
@@ -145,10 +145,10 @@ private:
 
     CCriticalSection lock_;  // guards the connection table
     std::map<std::wstring, ConnectionInfo> connections_;
-    CCriticalSection requestsLock_;  // guards activeRequests_
+    CCriticalSection requestsLock_;                    // guards activeRequests_
     std::map<DWORD, CInternetHandle> activeRequests_;  // by worker thread
-    CCriticalSection gateLock_;  // the pause and the limiter change the gate under it
-    CHandle runGate_;        // manual-reset; signalled: transfers proceed
+    CCriticalSection gateLock_;                        // the pause and the limiter change the gate under it
+    CHandle runGate_;                                  // manual-reset; signalled: transfers proceed
     std::atomic<LONG> exiting_{0};
     std::atomic<LONG> paused_{0};
     std::atomic<LONG> throttled_{0};

@@ -127,9 +127,7 @@ void ReconcileWithDisk(TaskRecord& record, const std::wstring& path) {
         if (!IsFile(path + L".temp")) ResetProgress(record);
         QueueIfComplete(record, path);
         break;
-    case kTaskNotStarted:
-        QueueIfComplete(record, path);
-        break;
+    case kTaskNotStarted: QueueIfComplete(record, path); break;
     }
 }
 
@@ -166,7 +164,8 @@ void MergeEntry(CDownLoadConfig& config, const Json::Value& entry, CFileNameSet&
 }  // namespace
 
 std::string MakeAddressToken(const std::string& timestamp) {
-    std::wstring text = std::to_wstring(GAME_ID) + L"_" + AnsiToWide(timestamp) + L"_" + AnsiToWide(kSigningKey);
+    std::wstring text =
+        std::to_wstring(GAME_ID) + L"_" + AnsiToWide(timestamp) + L"_" + AnsiToWide(kSigningKey);
     return Md5Hex(WideToAnsi(text));
 }
 

@@ -57,13 +57,9 @@ int RequestDownloadAddressAt(const std::wstring& url, CDownLoadConfig& config) {
         return 0;
     }
     switch (MergeAddressReply(config, body, tick)) {
-    case ReplyOutcome::kRefused:
-        return 0;
-    case ReplyOutcome::kSignMismatch:
-        ReportException(1, L"获取服务器信息，加密验证失败");
-        return 1;
-    case ReplyOutcome::kMerged:
-        break;
+    case ReplyOutcome::kRefused: return 0;
+    case ReplyOutcome::kSignMismatch: ReportException(1, L"获取服务器信息，加密验证失败"); return 1;
+    case ReplyOutcome::kMerged: break;
     }
     return 1;
 }

@@ -122,7 +122,7 @@ void CDownLoadConfig::ResetForTest() {
 }
 
 namespace {
-constexpr int32_t kLeastSpeedLimit = 1;     // KB/s
+constexpr int32_t kLeastSpeedLimit = 1;  // KB/s
 constexpr int32_t kMostSpeedLimit = 1024;
 }  // namespace
 
@@ -209,7 +209,8 @@ void CDownLoadConfig::LoadFileRecord(const Json::Value& element, const std::stri
     std::string path = MemberTextOr(element, "path");
     if (path.empty()) return;
     if (!IsRecordPathUsable(AnsiToWide(path), taken)) {
-        WriteLogLine(L"Dropped the stored record \"" + AnsiToWide(path) + L"\": not a file of the download folder");
+        WriteLogLine(L"Dropped the stored record \"" + AnsiToWide(path) +
+                     L"\": not a file of the download folder");
         return;
     }
     int32_t status = MemberInt(element, "status");

@@ -45,9 +45,9 @@ enum OverallStatus : int32_t {
 
 struct TaskRecord {
     std::wstring url;
-    std::wstring path;        // final path: folder + file name; the map key
-    std::string md5;          // lower-case hexadecimal
-    std::string updatetime;   // the service's version stamp, compared as text
+    std::wstring path;       // final path: folder + file name; the map key
+    std::string md5;         // lower-case hexadecimal
+    std::string updatetime;  // the service's version stamp, compared as text
     uint64_t size = 0;
     std::atomic<int32_t> sel{0};     // complete leading segments
     std::atomic<int32_t> status{0};  // TaskStatus
@@ -146,8 +146,8 @@ public:
     // Resume positions inside interrupted segments.
     void RegisterWorkers(const std::vector<uint32_t>& threadIds);
     void LoadTasking();
-    void SetResumeEntry(uint32_t threadId, const std::wstring& key, int32_t index,
-                        uint64_t position, uint64_t end);
+    void SetResumeEntry(uint32_t threadId, const std::wstring& key, int32_t index, uint64_t position,
+                        uint64_t end);
     // A copy of a worker's entry; false when the thread has none.
     bool GetResumeEntry(uint32_t threadId, ResumeEntry& entry) const;
     void SaveTasking(const std::function<void()>& beforeWrite = {});
@@ -180,8 +180,8 @@ public:
 
 private:
     void LoadFileInfo(const std::string& downloadingPath, int32_t downloadingSel);
-    void LoadFileRecord(const Json::Value& element, const std::string& downloadingPath, int32_t downloadingSel,
-                        CFileNameSet& taken);
+    void LoadFileRecord(const Json::Value& element, const std::string& downloadingPath,
+                        int32_t downloadingSel, CFileNameSet& taken);
     bool IsRecordPathUsable(const std::wstring& path, CFileNameSet& taken) const;
 
     mutable CCriticalSection lock_;

@@ -6,8 +6,8 @@
 
 namespace {
 
-const GUID kFolderIdDownloads = {0x374DE290, 0x123F, 0x4565,
-                                 {0x91, 0x64, 0x39, 0xC4, 0x92, 0x5E, 0x46, 0x7B}};
+const GUID kFolderIdDownloads = {
+    0x374DE290, 0x123F, 0x4565, {0x91, 0x64, 0x39, 0xC4, 0x92, 0x5E, 0x46, 0x7B}};
 
 using KnownFolderPathFn = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, PWSTR*);
 
@@ -42,7 +42,8 @@ std::wstring FullestRoot(const IDriveSource& source) {
 
 std::vector<std::wstring> CSystemDriveSource::DriveRoots() const {
     wchar_t buffer[26 * 4 + 1] = {};
-    DWORD length = GetLogicalDriveStringsW(static_cast<DWORD>(sizeof(buffer) / sizeof(buffer[0]) - 1), buffer);
+    DWORD length =
+        GetLogicalDriveStringsW(static_cast<DWORD>(sizeof(buffer) / sizeof(buffer[0]) - 1), buffer);
     std::vector<std::wstring> roots;
     if (length == 0 || length >= sizeof(buffer) / sizeof(buffer[0])) return roots;
     for (const wchar_t* p = buffer; *p; p += wcslen(p) + 1) roots.emplace_back(p);
@@ -60,12 +61,10 @@ bool CSystemDriveSource::DownloadsFolder(std::wstring& path) const {
     HMODULE shell = GetModuleHandleW(L"SHELL32.DLL");
     if (!shell) shell = LoadLibraryW(L"SHELL32.DLL");
     if (!shell) return false;
-    auto knownFolderPath =
-        reinterpret_cast<KnownFolderPathFn>(GetProcAddress(shell, "SHGetKnownFolderPath"));
+    auto knownFolderPath = reinterpret_cast<KnownFolderPathFn>(GetProcAddress(shell, "SHGetKnownFolderPath"));
     if (!knownFolderPath) return false;
     CTaskMemString result;
-    if (FAILED(knownFolderPath(kFolderIdDownloads, 0, nullptr, result.out())) || !result.get())
-        return false;
+    if (FAILED(knownFolderPath(kFolderIdDownloads, 0, nullptr, result.out())) || !result.get()) return false;
     path = result.get();
     return true;
 }

@@ -18,8 +18,9 @@ bool IsDeviceDigit(wchar_t c) {
 // full-width forms, the yen and won signs (the backslash's byte under 932 and
 // 949), the small and division slashes.
 bool IsSeparatorLookAlike(wchar_t c) {
-    static const wchar_t kLookAlikes[] = L"\uff3c\uff0f\uff1a\uff0a\uff1f\uff02\uff1c\uff1e\uff5c"
-                                         L"\u00a5\u20a9\ufe68\u2215\u2044\u29f5\u29f8\u29f9";
+    static const wchar_t kLookAlikes[] =
+        L"\uff3c\uff0f\uff1a\uff0a\uff1f\uff02\uff1c\uff1e\uff5c"
+        L"\u00a5\u20a9\ufe68\u2215\u2044\u29f5\u29f8\u29f9";
     return wcschr(kLookAlikes, c) != nullptr;
 }
 

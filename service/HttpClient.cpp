@@ -33,7 +33,8 @@ CHttpResponseT::~CHttpResponseT() {
 DWORD CHttpResponseT::GetStatus() {
     if (status_) return *status_;
     DWORD status = 0, size = sizeof(status);
-    if (!WinInet().HttpQueryInfoW(request_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+    if (!WinInet().HttpQueryInfoW(request_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                                  &size, nullptr))
         throw httpclientexceptionW(kHttpQueryInfoFailed, GetLastError());
     status_ = status;
     return status;
@@ -60,7 +61,8 @@ void CHttpClientT::ClosePost() {
 bool CHttpClientT::SetUseUtf8() {
     if (post_.active)
         throw httpclientexceptionW(
-            L"CHttpClientT::SetUseUtf8: It is not allowed to call this method if the POST context is active.");
+            L"CHttpClientT::SetUseUtf8: It is not allowed to call this method if the POST context is "
+            L"active.");
     bool old = useUtf8_;
     useUtf8_ = true;
     return old;
@@ -116,29 +118,29 @@ void CHttpClientT::StartPost(const std::wstring& url, DWORD flags) {
     if (post_.active) ClosePost();
     const DWORD total = BodyLength();
 
-    CInternetHandle internet(
-        WinInet().InternetOpenW(agent_ ? agent_->c_str() : kDefaultAgent, accessType_, OrNull(proxy_), OrNull(proxyBypass_),
-                      openFlags_));
+    CInternetHandle internet(WinInet().InternetOpenW(agent_ ? agent_->c_str() : kDefaultAgent, accessType_,
+                                                     OrNull(proxy_), OrNull(proxyBypass_), openFlags_));
     if (!internet) throw httpclientexceptionW(kHttpOpenFailed, GetLastError());
 
     CHttpUrlAnalyzerT target;
     target.Analyze(url);
-    CInternetHandle connection(WinInet().InternetConnectW(internet.get(), target.host().c_str(), INTERNET_PORT(target.port()),
-                                                nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    CInternetHandle connection(WinInet().InternetConnectW(internet.get(), target.host().c_str(),
+                                                          INTERNET_PORT(target.port()), nullptr, nullptr,
+                                                          INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) throw httpclientexceptionW(kHttpConnectFailed, GetLastError());
     if (proxyUser_ && proxyPassword_ && !proxyUser_->empty() && !proxyPassword_->empty()) {
-        if (!WinInet().InternetSetOptionW(connection.get(), INTERNET_OPTION_PROXY_USERNAME, (void*)proxyUser_->c_str(),
-                                DWORD(proxyUser_->size())) ||
-            !WinInet().InternetSetOptionW(connection.get(), INTERNET_OPTION_PROXY_PASSWORD, (void*)proxyPassword_->c_str(),
-                                DWORD(proxyPassword_->size())))
+        if (!WinInet().InternetSetOptionW(connection.get(), INTERNET_OPTION_PROXY_USERNAME,
+                                          (void*)proxyUser_->c_str(), DWORD(proxyUser_->size())) ||
+            !WinInet().InternetSetOptionW(connection.get(), INTERNET_OPTION_PROXY_PASSWORD,
+                                          (void*)proxyPassword_->c_str(), DWORD(proxyPassword_->size())))
             throw httpclientexceptionW(kHttpSetOptionFailed, GetLastError());
     }
 
     if (target.IsHttps()) flags |= INTERNET_FLAG_SECURE;
     const std::string object = ToCodePage(target.objectName());
     const char* acceptTypes[] = {"*/*", nullptr};
-    CInternetHandle request(WinInet().HttpOpenRequestA(connection.get(), "POST", object.c_str(), "HTTP/1.1", nullptr,
-                                             acceptTypes, flags, 0));
+    CInternetHandle request(WinInet().HttpOpenRequestA(connection.get(), "POST", object.c_str(), "HTTP/1.1",
+                                                       nullptr, acceptTypes, flags, 0));
     if (!request) throw httpclientexceptionW(kHttpOpenRequestFailed, GetLastError());
 
     if (flags & INTERNET_FLAG_PRAGMA_NOCACHE) AddHeaderLine(request.get(), L"Cache-Control", L"no-cache");
@@ -164,7 +166,8 @@ void CHttpClientT::WriteAll(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
-        if (!WinInet().InternetWriteFile(request_.get(), bytes.data() + done, DWORD(bytes.size() - done), &written) ||
+        if (!WinInet().InternetWriteFile(request_.get(), bytes.data() + done, DWORD(bytes.size() - done),
+                                         &written) ||
             written == 0)
             throw httpclientexceptionW(kHttpWriteFileFailed, GetLastError());
         done += written;
@@ -183,7 +186,8 @@ std::unique_ptr<CHttpResponseT> CHttpClientT::ContinuePost(DWORD wanted) {
         WriteAll(entry.nameEncoded ? ToCodePage(entry.name) : CHttpEncoderW::UrlEncodeA(entry.name, cp));
         WriteAll("=");
         if (entry.value)
-            WriteAll(entry.valueEncoded ? ToCodePage(*entry.value) : CHttpEncoderW::UrlEncodeA(*entry.value, cp));
+            WriteAll(entry.valueEncoded ? ToCodePage(*entry.value)
+                                        : CHttpEncoderW::UrlEncodeA(*entry.value, cp));
         ++post_.paramsPosted;
         if (wanted != kAllBytes && post_.paramsPosted < post_.paramCount &&
             post_.postedLength - startLength >= wanted)
@@ -191,7 +195,8 @@ std::unique_ptr<CHttpResponseT> CHttpClientT::ContinuePost(DWORD wanted) {
     }
     if (!WinInet().HttpEndRequestW(request_.get(), nullptr, 0, 0))
         throw httpclientexceptionW(kHttpEndRequestFailed, GetLastError());
-    auto response = std::make_unique<CHttpResponseT>(std::move(internet_), std::move(connection_), std::move(request_));
+    auto response =
+        std::make_unique<CHttpResponseT>(std::move(internet_), std::move(connection_), std::move(request_));
     post_ = CHttpPostStatT();
     return response;
 }

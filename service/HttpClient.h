@@ -56,7 +56,9 @@ public:
     // Parameters and values are sent as UTF-8 from now on; returns the old setting.
     bool SetUseUtf8();
     void AddParam(const wchar_t* name, const wchar_t* value);
-    void AddParam(const std::wstring& name, const std::wstring& value) { AddParam(name.c_str(), value.c_str()); }
+    void AddParam(const std::wstring& name, const std::wstring& value) {
+        AddParam(name.c_str(), value.c_str());
+    }
     void AddHeader(const wchar_t* name, const wchar_t* value);
 
     // Opens the request and sends its head with the exact body length.

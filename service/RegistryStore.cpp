@@ -17,8 +17,8 @@ bool OpenKey(const wchar_t* path, CRegKey& key) {
 
 bool OpenOrCreateKey(const wchar_t* path, CRegKey& key) {
     if (OpenKey(path, key)) return true;
-    return RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           kAccess, nullptr, key.out(), nullptr) == ERROR_SUCCESS;
+    return RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, kAccess, nullptr,
+                           key.out(), nullptr) == ERROR_SUCCESS;
 }
 
 // Queries a string value of any size; the buffer grows while the value does.
@@ -27,8 +27,7 @@ bool QueryString(HKEY key, const wchar_t* name, std::wstring& text) {
     for (;;) {
         DWORD type = 0;
         DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        LONG rc = RegQueryValueExW(key, name, nullptr, &type,
-                                   reinterpret_cast<BYTE*>(buffer.data()), &bytes);
+        LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes);
         if (rc == ERROR_MORE_DATA) {
             buffer.assign(bytes / sizeof(wchar_t) + 2, L'\0');
             continue;
@@ -49,8 +48,8 @@ bool CRegistryStore::Write(const wchar_t* name, const std::wstring& text) const 
     CRegKey key;
     if (!OpenOrCreateKey(keyPath_, key)) return false;
     DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-    return RegSetValueExW(key.get(), name, 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(text.c_str()), bytes) == ERROR_SUCCESS;
+    return RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes) ==
+           ERROR_SUCCESS;
 }
 
 bool CRegistryStore::Read(const wchar_t* name, std::wstring& text) const {
@@ -76,9 +75,7 @@ bool ReadRegString(const wchar_t* name, std::wstring& text) {
     return CRegistryStore(kProgramKeyPath).Read(name, text);
 }
 
-bool DeleteRegValue(const wchar_t* name) {
-    return CRegistryStore(kProgramKeyPath).Delete(name);
-}
+bool DeleteRegValue(const wchar_t* name) { return CRegistryStore(kProgramKeyPath).Delete(name); }
 
 bool WriteParentRegString(const std::wstring& text, const wchar_t* name) {
     return CRegistryStore(kParentKeyPath).Write(name, text);

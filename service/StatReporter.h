@@ -17,8 +17,8 @@ struct StatEvent {
     int gameId = 0;
     std::wstring pmId;
     std::wstring adwordId;
-    int level = 0;        // "tool_exception" only
-    std::wstring msg;     // "tool_exception" only
+    int level = 0;     // "tool_exception" only
+    std::wstring msg;  // "tool_exception" only
 };
 
 // Process-wide: created on first use, alive until the process ends.

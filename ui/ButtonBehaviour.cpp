@@ -78,7 +78,8 @@ void CButtonUI::DoEvent(TEventUI& event) {
         }
         return;
     case UIEVENT_CONTEXTMENU:
-        if (IsContextMenuUsed() && m_pManager) m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
+        if (IsContextMenuUsed() && m_pManager)
+            m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
         return;
     case UIEVENT_MOUSEENTER:
         if (IsEnabled()) {

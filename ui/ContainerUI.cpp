@@ -48,9 +48,7 @@ bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
 
 int CContainerUI::GetCount() const { return static_cast<int>(m_items.size()); }
 
-bool CContainerUI::Add(CControlUI* control) {
-    return AddAt(control, static_cast<int>(m_items.size()));
-}
+bool CContainerUI::Add(CControlUI* control) { return AddAt(control, static_cast<int>(m_items.size())); }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
     if (!control || index < 0 || index > static_cast<int>(m_items.size())) return false;

@@ -162,8 +162,8 @@ namespace {
 
 // One axis of a floating control: both edges come from layout units, so
 // neighbours that meet at 96 DPI still meet at any scale.
-void PlaceFloatSpan(int offset, int extent, LONG parentLow, LONG parentHigh, const CDpiScale& scale, LONG& low,
-                    LONG& high) {
+void PlaceFloatSpan(int offset, int extent, LONG parentLow, LONG parentHigh, const CDpiScale& scale,
+                    LONG& low, LONG& high) {
     if (offset >= 0) {
         low = parentLow + scale.Scale(offset);
         high = parentLow + scale.Scale(offset + extent);

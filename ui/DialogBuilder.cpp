@@ -282,8 +282,8 @@ bool CDialogBuilder::ParseInclude(CMarkupNode& node, CControlUI* parentControl, 
     return true;
 }
 
-bool CDialogBuilder::ParseChildren(CMarkupNode* parentNode, CControlUI* parentControl, CPaintManagerUI* manager,
-                                   CControlUI** first) {
+bool CDialogBuilder::ParseChildren(CMarkupNode* parentNode, CControlUI* parentControl,
+                                   CPaintManagerUI* manager, CControlUI** first) {
     struct Level {
         size_t& depth;
         explicit Level(size_t& d) : depth(++d) {}
@@ -318,7 +318,8 @@ bool CDialogBuilder::ParseChildren(CMarkupNode* parentNode, CControlUI* parentCo
         }
         if (manager) {
             control->SetManager(manager, parentControl, false);
-            if (LPCWSTR defaults = manager->GetDefaultAttributeList(name)) control->ApplyAttributeList(defaults);
+            if (LPCWSTR defaults = manager->GetDefaultAttributeList(name))
+                control->ApplyAttributeList(defaults);
         }
         for (int i = 0; i < node.GetAttributeCount(); ++i)
             control->SetAttribute(node.GetAttributeName(i), node.GetAttributeValue(i));

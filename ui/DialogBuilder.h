@@ -57,8 +57,8 @@ private:
     struct IncludeChain {
         std::vector<std::wstring> open;
         size_t depth = 0;
-        int built = 0;        // includes made
-        ULONG elements = 0;   // elements of the layouts loaded
+        int built = 0;       // includes made
+        ULONG elements = 0;  // elements of the layouts loaded
     };
     // Builds an included layout below the ones open in `chain`.
     CControlUI* CreateIncluded(IncludeChain& chain, LPCWSTR layout, LPCWSTR type, CPaintManagerUI* manager,

@@ -17,7 +17,9 @@ public:
 
     int Scale(int value) const { return Rounded(static_cast<long long>(value) * m_dpi, kBaseDpi); }
     SIZE Scale(SIZE size) const { return SIZE{Scale(size.cx), Scale(size.cy)}; }
-    RECT Scale(const RECT& rc) const { return RECT{Scale(rc.left), Scale(rc.top), Scale(rc.right), Scale(rc.bottom)}; }
+    RECT Scale(const RECT& rc) const {
+        return RECT{Scale(rc.left), Scale(rc.top), Scale(rc.right), Scale(rc.bottom)};
+    }
     // Pixels back to layout units; exact for every length Scale gave at
     // scales of 1 and above.
     int Unscale(int pixels) const { return Rounded(static_cast<long long>(pixels) * kBaseDpi, m_dpi); }

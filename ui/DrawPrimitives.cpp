@@ -95,7 +95,8 @@ void FillColor(HDC dc, const RECT& rc, DWORD color) {
 }
 
 void FillGradient(HDC dc, const RECT& rc, DWORD top, DWORD bottom, int steps) {
-    for (const GradientBand& band : VerticalGradient(rc, top, bottom, steps)) FillColor(dc, band.rect, band.color);
+    for (const GradientBand& band : VerticalGradient(rc, top, bottom, steps))
+        FillColor(dc, band.rect, band.color);
 }
 
 void DrawFrame(HDC dc, const RECT& rc, int width, DWORD color) {
@@ -126,7 +127,8 @@ void DrawBorderSide(HDC dc, const RECT& side, bool vertical, DWORD color, int pe
     }
     int width = vertical ? side.right - side.left : side.bottom - side.top;
     LOGBRUSH lb = {BS_SOLID, ToColorRef(color), 0};
-    PenHandle pen(ExtCreatePen(PS_GEOMETRIC | (penStyle & PS_STYLE_MASK) | PS_ENDCAP_FLAT, width, &lb, 0, nullptr));
+    PenHandle pen(
+        ExtCreatePen(PS_GEOMETRIC | (penStyle & PS_STYLE_MASK) | PS_ENDCAP_FLAT, width, &lb, 0, nullptr));
     SelectGuard selectPen(dc, pen.Get());
     if (vertical) {
         int x = (side.left + side.right) / 2;
@@ -153,7 +155,8 @@ bool DrawBitmap(HDC dc, const BitmapSource& image, const RECT& dest, const RECT&
     POINT oldOrigin = {};
     int oldMode = SetStretchBltMode(dc, scaled ? HALFTONE : COLORONCOLOR);
     if (scaled) SetBrushOrgEx(dc, 0, 0, &oldOrigin);
-    const DWORD* pixels = scaled && image.alpha ? DibPixels(image.bitmap, image.width, image.height) : nullptr;
+    const DWORD* pixels =
+        scaled && image.alpha ? DibPixels(image.bitmap, image.width, image.height) : nullptr;
     for (const ImagePiece& piece : SliceImage(dest, source, options)) {
         if (!RectsMeet(piece.dest, paint)) continue;
         const bool stretched = piece.dest.right - piece.dest.left != piece.source.right - piece.source.left ||

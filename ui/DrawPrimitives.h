@@ -45,8 +45,6 @@ bool DrawBitmap(HDC dc, const BitmapSource& image, const RECT& dest, const RECT&
 void DrawPlainText(HDC dc, const RECT& rc, const std::wstring& text, DWORD color, HFONT font, UINT style);
 
 // Colour value for GDI from 0xAARRGGBB.
-inline COLORREF ToColorRef(DWORD argb) {
-    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-}
+inline COLORREF ToColorRef(DWORD argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
 
 }  // namespace SkinUI

@@ -65,7 +65,8 @@ void CEditWnd::SelectAll() {
 }
 
 HBRUSH CEditWnd::Background() {
-    if (!m_hBkBrush && m_pOwner) m_hBkBrush = ::CreateSolidBrush(ToColorRef(m_pOwner->GetNativeEditBkColor()));
+    if (!m_hBkBrush && m_pOwner)
+        m_hBkBrush = ::CreateSolidBrush(ToColorRef(m_pOwner->GetNativeEditBkColor()));
     return m_hBkBrush;
 }
 
@@ -94,8 +95,9 @@ LRESULT CEditWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         HDC dc = reinterpret_cast<HDC>(wParam);
         DWORD text = m_pOwner->IsEnabled() ? m_pOwner->GetTextColor() : m_pOwner->GetDisabledTextColor();
         if (CPaintManagerUI* manager = m_pOwner->GetManager()) {
-            if (text == 0) text = m_pOwner->IsEnabled() ? manager->GetDefaultFontColor()
-                                                        : manager->GetDefaultDisabledColor();
+            if (text == 0)
+                text = m_pOwner->IsEnabled() ? manager->GetDefaultFontColor()
+                                             : manager->GetDefaultDisabledColor();
         }
         ::SetTextColor(dc, ToColorRef(text));
         ::SetBkColor(dc, ToColorRef(m_pOwner->GetNativeEditBkColor()));
@@ -171,8 +173,8 @@ void CEditUI::SetPos(RECT rc) {
     CControlUI::SetPos(rc);
     if (m_pWindow) {
         RECT pos = m_pWindow->CalPos();
-        ::SetWindowPos(m_pWindow->GetHWND(), nullptr, pos.left, pos.top, pos.right - pos.left, pos.bottom - pos.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(m_pWindow->GetHWND(), nullptr, pos.left, pos.top, pos.right - pos.left,
+                       pos.bottom - pos.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

@@ -23,7 +23,6 @@ UINT CEditUI::GetControlFlags() const {
     return UIFLAG_SETCURSOR | UIFLAG_TABSTOP;
 }
 
-
 void CEditUI::SetNumberOnly(bool numberOnly) {
     if (numberOnly)
         m_iWindowStyls |= ES_NUMBER;

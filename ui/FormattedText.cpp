@@ -191,8 +191,8 @@ private:
 
 }  // namespace
 
-void DrawFormattedText(HDC dc, RECT& rc, const std::wstring& text, DWORD color, const FontLookup& fonts, int font,
-                       UINT style, bool measureOnly, int dpi) {
+void DrawFormattedText(HDC dc, RECT& rc, const std::wstring& text, DWORD color, const FontLookup& fonts,
+                       int font, UINT style, bool measureOnly, int dpi) {
     const CDpiScale scale(dpi);
     int saved = SaveDC(dc);
     bool single = (style & DT_SINGLELINE) != 0;
@@ -229,8 +229,10 @@ void DrawFormattedText(HDC dc, RECT& rc, const std::wstring& text, DWORD color, 
         return;
     }
     int y = rc.top;
-    if (single && (style & DT_VCENTER)) y = rc.top + (rc.bottom - rc.top - total) / 2;
-    else if (single && (style & DT_BOTTOM)) y = rc.bottom - total;
+    if (single && (style & DT_VCENTER))
+        y = rc.top + (rc.bottom - rc.top - total) / 2;
+    else if (single && (style & DT_BOTTOM))
+        y = rc.bottom - total;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ToColorRef(color));
     SetTextAlign(dc, TA_BASELINE | TA_LEFT);

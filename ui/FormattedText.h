@@ -29,7 +29,7 @@ using FontLookup = std::function<HFONT(int index)>;
 // `font`. With `measureOnly` nothing is drawn and rc's right and bottom
 // become the extent the text needs. A `<x N>` moves N pixels at 96 DPI,
 // scaled to `dpi`.
-void DrawFormattedText(HDC dc, RECT& rc, const std::wstring& text, DWORD color, const FontLookup& fonts, int font,
-                       UINT style, bool measureOnly = false, int dpi = 96);
+void DrawFormattedText(HDC dc, RECT& rc, const std::wstring& text, DWORD color, const FontLookup& fonts,
+                       int font, UINT style, bool measureOnly = false, int dpi = 96);
 
 }  // namespace SkinUI

@@ -21,7 +21,8 @@ void CLabelUI::PaintText(HDC hDC) {
     UINT style = DT_SINGLELINE | m_uTextStyle;
     if (m_bShowHtml) {
         int links = 0;
-        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText.c_str(), color, nullptr, nullptr, links, style);
+        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText.c_str(), color, nullptr, nullptr, links,
+                                    style);
     } else {
         CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText.c_str(), color, m_iFont, style);
     }
@@ -41,8 +42,8 @@ void CTextUI::PaintText(HDC hDC) {
     DWORD color = GetAdjustColor(IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor);
     if (m_bShowHtml) {
         m_nLinks = kMaxLinks;
-        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText.c_str(), color, m_rcLinks, m_sLinks, m_nLinks,
-                                    m_uTextStyle);
+        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText.c_str(), color, m_rcLinks, m_sLinks,
+                                    m_nLinks, m_uTextStyle);
     } else {
         m_nLinks = 0;
         CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText.c_str(), color, m_iFont, m_uTextStyle);

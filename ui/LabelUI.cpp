@@ -100,10 +100,10 @@ void CLabelUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
     } else {
         // The anti-aliased text effects are accepted and not used.
         static const wchar_t* const kEffects[] = {
-            L"enabledeffect", L"rhaa",           L"transshadow",      L"transtext",
-            L"transshadow1",  L"transtext1",     L"gradientangle",    L"enabledstroke",
-            L"enabledshadow", L"transstroke",    L"gradientlength",   L"shadowoffset",
-            L"textcolor1",    L"textshadowcolora", L"textshadowcolorb", L"strokecolor"};
+            L"enabledeffect",  L"rhaa",          L"transshadow",   L"transtext",        L"transshadow1",
+            L"transtext1",     L"gradientangle", L"enabledstroke", L"enabledshadow",    L"transstroke",
+            L"gradientlength", L"shadowoffset",  L"textcolor1",    L"textshadowcolora", L"textshadowcolorb",
+            L"strokecolor"};
         for (const wchar_t* effect : kEffects)
             if (wcscmp(name, effect) == 0) return;
         CControlUI::SetAttribute(name, value);

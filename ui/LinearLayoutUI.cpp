@@ -42,7 +42,9 @@ public:
 
 private:
     // The minimum first, then the maximum: a maximum below the minimum wins.
-    static int Clamp(int extent, int lowest, int highest) { return std::min(std::max(extent, lowest), highest); }
+    static int Clamp(int extent, int lowest, int highest) {
+        return std::min(std::max(extent, lowest), highest);
+    }
 
     bool m_horizontal;
 };
@@ -110,7 +112,8 @@ void CLinearLayoutUI::SetPos(RECT rc) {
             fixedRemaining -= extent;
         }
         int crossExtent = axis.FixedCross(child);
-        if (crossExtent == 0) crossExtent = crossAvailable - axis.CrossStart(padding) - axis.CrossEnd(padding);
+        if (crossExtent == 0)
+            crossExtent = crossAvailable - axis.CrossStart(padding) - axis.CrossEnd(padding);
         crossExtent = axis.ClampCross(child, std::max(crossExtent, 0));
 
         // The child's rectangle takes in its end padding along the axis, not across it.

@@ -21,7 +21,8 @@ bool CListUI::SelectItem(int index, bool takeFocus) {
     int old = m_iCurSel;
     if (m_iCurSel >= 0) {
         if (CControlUI* item = GetItemAt(m_iCurSel))
-            if (auto* listItem = static_cast<IListItemUI*>(item->GetInterface(L"ListItem"))) listItem->Select(false);
+            if (auto* listItem = static_cast<IListItemUI*>(item->GetInterface(L"ListItem")))
+                listItem->Select(false);
         m_iCurSel = -1;
     }
     if (index < 0) return false;

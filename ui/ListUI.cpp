@@ -13,7 +13,8 @@ LPCWSTR CListUI::GetClass() const { return L"ListUI"; }
 
 LPVOID CListUI::GetInterface(LPCWSTR name) {
     if (wcscmp(name, L"List") == 0) return this;
-    if (wcscmp(name, L"IList") == 0 || wcscmp(name, L"IListOwner") == 0) return static_cast<IListOwnerUI*>(this);
+    if (wcscmp(name, L"IList") == 0 || wcscmp(name, L"IListOwner") == 0)
+        return static_cast<IListOwnerUI*>(this);
     return CVerticalLayoutUI::GetInterface(name);
 }
 
@@ -51,7 +52,8 @@ void CListUI::RemoveAll() {
 
 void CListUI::RenumberItems() {
     for (int i = 0; i < GetCount(); ++i)
-        if (auto* item = static_cast<IListItemUI*>(GetItemAt(i)->GetInterface(L"ListItem"))) item->SetIndex(i);
+        if (auto* item = static_cast<IListItemUI*>(GetItemAt(i)->GetInterface(L"ListItem")))
+            item->SetIndex(i);
 }
 
 TListInfoUI* CListUI::GetListInfo() { return &m_ListInfo; }

@@ -282,7 +282,9 @@ void CMarkup::Release() {
     m_nReservedElements = 0;
 }
 
-void CMarkup::GetLastErrorMessage(LPWSTR message, SIZE_T max) const { CopyBounded(m_sErrorMsg, message, max); }
+void CMarkup::GetLastErrorMessage(LPWSTR message, SIZE_T max) const {
+    CopyBounded(m_sErrorMsg, message, max);
+}
 
 void CMarkup::GetLastErrorLocation(LPWSTR source, SIZE_T max) const { CopyBounded(m_sErrorXML, source, max); }
 
@@ -343,7 +345,7 @@ bool CMarkup::ParseList(LPWSTR& p, ULONG parent, ULONG depth) {
         if (*p == 0 && parent == 0) return true;
         if (*p != L'<') return Failed(L"Expected start tag", p);
         if (p[1] == L'/') return true;  // the caller's closing tag
-        *p++ = 0;  // ends the parent's character data
+        *p++ = 0;                       // ends the parent's character data
         SkipWhitespace(p);
         if (*p == L'!' || *p == L'?') {
             // Comments, declarations and processing instructions.

@@ -18,7 +18,8 @@ RECT RectIntersection(const RECT& a, const RECT& b) {
 bool RectsMeet(const RECT& a, const RECT& b) { return !RectIsEmpty(RectIntersection(a, b)); }
 
 RECT DeflatedRect(const RECT& rc, const RECT& insets) {
-    return RECT{rc.left + insets.left, rc.top + insets.top, rc.right - insets.right, rc.bottom - insets.bottom};
+    return RECT{rc.left + insets.left, rc.top + insets.top, rc.right - insets.right,
+                rc.bottom - insets.bottom};
 }
 
 namespace {
@@ -49,8 +50,10 @@ std::vector<std::pair<Span, Span>> Tiles(const Span& dest, const Span& src, cons
     const LONG step = std::max(1, scale.Scale(src.size()));
     for (LONG pos = dest.from; pos < dest.to; pos += step) {
         LONG len = std::min(step, dest.to - pos);
-        LONG sourceLen = len == step ? src.size() : std::max<LONG>(1, static_cast<LONG>(
-                                                                           static_cast<long long>(len) * src.size() / step));
+        LONG sourceLen =
+            len == step
+                ? src.size()
+                : std::max<LONG>(1, static_cast<LONG>(static_cast<long long>(len) * src.size() / step));
         tiles.push_back({Span{pos, pos + len}, Span{src.from, src.from + sourceLen}});
     }
     return tiles;
@@ -76,13 +79,16 @@ std::vector<ImagePiece> SliceImage(const RECT& dest, const RECT& source, const S
     if (RectIsEmpty(dest) || RectIsEmpty(source)) return pieces;
     const CDpiScale scale(o.dpi);
     Span dx[3], sx[3], dy[3], sy[3];
-    ThreeSpans(dest.left, dest.right, source.left, source.right, o.corner.left, o.corner.right, scale, dx, sx);
-    ThreeSpans(dest.top, dest.bottom, source.top, source.bottom, o.corner.top, o.corner.bottom, scale, dy, sy);
+    ThreeSpans(dest.left, dest.right, source.left, source.right, o.corner.left, o.corner.right, scale, dx,
+               sx);
+    ThreeSpans(dest.top, dest.bottom, source.top, source.bottom, o.corner.top, o.corner.bottom, scale, dy,
+               sy);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             bool middle = row == 1 && col == 1;
             if (middle && o.hole) continue;
-            AddCell(pieces, dx[col], dy[row], sx[col], sy[row], middle && o.xtiled, middle && o.ytiled, scale);
+            AddCell(pieces, dx[col], dy[row], sx[col], sy[row], middle && o.xtiled, middle && o.ytiled,
+                    scale);
         }
     }
     return pieces;
@@ -124,8 +130,10 @@ std::vector<RECT> BorderSides(const RECT& rc, const RECT& w) {
     std::vector<RECT> sides;
     if (w.left > 0) sides.push_back(RECT{rc.left, rc.top, std::min(rc.right, rc.left + w.left), rc.bottom});
     if (w.top > 0) sides.push_back(RECT{rc.left, rc.top, rc.right, std::min(rc.bottom, rc.top + w.top)});
-    if (w.right > 0) sides.push_back(RECT{std::max(rc.left, rc.right - w.right), rc.top, rc.right, rc.bottom});
-    if (w.bottom > 0) sides.push_back(RECT{rc.left, std::max(rc.top, rc.bottom - w.bottom), rc.right, rc.bottom});
+    if (w.right > 0)
+        sides.push_back(RECT{std::max(rc.left, rc.right - w.right), rc.top, rc.right, rc.bottom});
+    if (w.bottom > 0)
+        sides.push_back(RECT{rc.left, std::max(rc.top, rc.bottom - w.bottom), rc.right, rc.bottom});
     return sides;
 }
 

@@ -19,7 +19,7 @@ struct SliceOptions {
     bool hole = false;           // leave the middle undrawn
     bool xtiled = false;         // repeat the middle horizontally
     bool ytiled = false;         // repeat the middle vertically
-    int dpi = 96;                // the target's DPI: corners and tiles are drawn dpi / 96 times their image size
+    int dpi = 96;  // the target's DPI: corners and tiles are drawn dpi / 96 times their image size
 };
 
 // Splits the drawing of `source` into `dest` into blits: corners kept at the

@@ -204,8 +204,8 @@ void CPaintManagerUI::SetDefaultFont(LPCWSTR name, int size, bool bold, bool und
 // A font's size stays in layout units; its handle is made again at the
 // current scale, so text is rendered at the scaled size rather than stretched.
 void CPaintManagerUI::RecreateFont(TFontInfo* info) {
-    HFONT font = CreateSkinFont(info->sFontName.empty() ? nullptr : info->sFontName.c_str(), Scale(info->iSize),
-                                info->bBold, info->bUnderline, info->bItalic);
+    HFONT font = CreateSkinFont(info->sFontName.empty() ? nullptr : info->sFontName.c_str(),
+                                Scale(info->iSize), info->bBold, info->bUnderline, info->bItalic);
     if (!font) return;
     if (info->hFont) ::DeleteObject(info->hFont);
     info->hFont = font;
@@ -302,7 +302,8 @@ void CPaintManagerUI::SetInitSize(int cx, int cy) {
     m_szInitWindowSize = {cx, cy};
     const SIZE size = GetInitSize();
     if (!m_pRoot && m_hWndPaint)
-        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, size.cx, size.cy,
+                       SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 // ---- Control tree and names ----

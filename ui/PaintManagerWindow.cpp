@@ -1,8 +1,8 @@
 // The window side of the paint manager: painting into an off-screen bitmap,
 // input routing to controls, focus, timers, notifications and the message
 // loop with its pre-message filters.
-#include <windowsx.h>
 #include <olectl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <memory>
@@ -45,7 +45,8 @@ CControlUI* CALLBACK FindControlFromPoint(CControlUI* control, LPVOID data) {
 
 CControlUI* CALLBACK CollectTabStop(CControlUI* control, LPVOID data) {
     auto* list = static_cast<std::vector<CControlUI*>*>(data);
-    if ((control->GetControlFlags() & UIFLAG_TABSTOP) && control->IsKeyboardEnabled()) list->push_back(control);
+    if ((control->GetControlFlags() & UIFLAG_TABSTOP) && control->IsKeyboardEnabled())
+        list->push_back(control);
     return nullptr;
 }
 
@@ -104,12 +105,12 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
     if (!control) return;
     control->SetManager(this, nullptr, false);
     m_aDelayedCleanup.push_back(control);
-    if (m_hWndPaint && ::IsWindow(m_hWndPaint))
-        ::PostMessageW(m_hWndPaint, kDelayedCleanupMessage, 0, 0);
+    if (m_hWndPaint && ::IsWindow(m_hWndPaint)) ::PostMessageW(m_hWndPaint, kDelayedCleanupMessage, 0, 0);
 }
 
 void CPaintManagerUI::TermWindowSide() {
-    m_aPreMessages.erase(std::remove(m_aPreMessages.begin(), m_aPreMessages.end(), this), m_aPreMessages.end());
+    m_aPreMessages.erase(std::remove(m_aPreMessages.begin(), m_aPreMessages.end(), this),
+                         m_aPreMessages.end());
     RemoveAllTimers();
     for (CControlUI* control : m_aDelayedCleanup) delete control;
     m_aDelayedCleanup.clear();
@@ -408,16 +409,23 @@ bool RemoveItem(std::vector<T*>& list, T* item) {
 
 bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) { return AddUnique(m_aNotifiers, notifier); }
 bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) { return RemoveItem(m_aNotifiers, notifier); }
-bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) { return AddUnique(m_aPreMessageFilters, filter); }
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) {
+    return AddUnique(m_aPreMessageFilters, filter);
+}
 bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
     return RemoveItem(m_aPreMessageFilters, filter);
 }
-bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) { return AddUnique(m_aMessageFilters, filter); }
-bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) { return RemoveItem(m_aMessageFilters, filter); }
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) {
+    return AddUnique(m_aMessageFilters, filter);
+}
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) {
+    return RemoveItem(m_aMessageFilters, filter);
+}
 
 // ---- Notifications ----
 
-void CPaintManagerUI::SendNotify(CControlUI* control, LPCWSTR type, WPARAM wParam, LPARAM lParam, bool async) {
+void CPaintManagerUI::SendNotify(CControlUI* control, LPCWSTR type, WPARAM wParam, LPARAM lParam,
+                                 bool async) {
     TNotifyUI msg;
     msg.pSender = control;
     msg.sType = type;
@@ -464,7 +472,8 @@ void CPaintManagerUI::DeliverAsyncNotifications() {
 
 CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
     if (!m_pRoot) return nullptr;
-    return m_pRoot->FindControl(FindControlFromPoint, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
+    return m_pRoot->FindControl(FindControlFromPoint, &pt,
+                                UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
 }
 
 // ---- Messages ----
@@ -574,7 +583,8 @@ void CPaintManagerUI::OnButtonUp(WPARAM wParam, LPARAM lParam) {
 }
 
 bool CPaintManagerUI::ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-    HWND child = uMsg == WM_NOTIFY ? reinterpret_cast<LPNMHDR>(lParam)->hwndFrom : reinterpret_cast<HWND>(lParam);
+    HWND child =
+        uMsg == WM_NOTIFY ? reinterpret_cast<LPNMHDR>(lParam)->hwndFrom : reinterpret_cast<HWND>(lParam);
     if (!child || !::IsWindow(child) || child == m_hWndPaint) return false;
     lRes = ::SendMessageW(child, kReflectBase + uMsg, wParam, lParam);
     return true;
@@ -656,8 +666,8 @@ bool CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam) {
     CControlUI* control = FindControl(pt);
     if (!control || control->GetManager() != this) return false;
     int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-    TEventUI e = MakeEvent(UIEVENT_SCROLLWHEEL, control, pt, MAKEWPARAM(delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0),
-                           lParam);
+    TEventUI e = MakeEvent(UIEVENT_SCROLLWHEEL, control, pt,
+                           MAKEWPARAM(delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0), lParam);
     control->Event(e);
     return true;
 }

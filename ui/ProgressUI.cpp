@@ -48,8 +48,8 @@ void CProgressUI::SetForeImage(const std::wstring& image) {
 }
 
 RECT CProgressUI::GetFillRect() const {
-    return ProgressFillRect(m_rcItem.right - m_rcItem.left, m_rcItem.bottom - m_rcItem.top, m_nMin, m_nMax, m_nValue,
-                            m_bHorizontal);
+    return ProgressFillRect(m_rcItem.right - m_rcItem.left, m_rcItem.bottom - m_rcItem.top, m_nMin, m_nMax,
+                            m_nValue, m_bHorizontal);
 }
 
 void CProgressUI::SetAttribute(LPCWSTR name, LPCWSTR value) {

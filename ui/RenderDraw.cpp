@@ -60,13 +60,15 @@ DWORD CRenderEngine::AdjustColor(DWORD color, short hue, short saturation, short
         g = HueChannel(p, q, h);
         b = HueChannel(p, q, h - 1.0 / 3);
     }
-    auto byte = [](double v) { return static_cast<DWORD>(std::lround(std::min(1.0, std::max(0.0, v)) * 255)); };
+    auto byte = [](double v) {
+        return static_cast<DWORD>(std::lround(std::min(1.0, std::max(0.0, v)) * 255));
+    };
     return (color & 0xFF000000) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
 
-void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint, const RECT& rcBmpPart,
-                              const RECT& rcCorners, bool alphaChannel, BYTE fade, bool hole, bool xtiled,
-                              bool ytiled, int dpi) {
+void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint,
+                              const RECT& rcBmpPart, const RECT& rcCorners, bool alphaChannel, BYTE fade,
+                              bool hole, bool xtiled, bool ytiled, int dpi) {
     if (!hDC || !hBitmap) return;
     BITMAP info = {};
     if (!::GetObjectW(hBitmap, sizeof(info), &info)) return;
@@ -80,8 +82,8 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RE
     DrawBitmap(hDC, image, rc, rcPaint, rcBmpPart, options, fade);
 }
 
-bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
-                                    LPCWSTR image, LPCWSTR modify) {
+bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem,
+                                    const RECT& rcPaint, LPCWSTR image, LPCWSTR modify) {
     if (!image || !*image) return true;
     if (!manager) return false;
     bool allLoaded = true;
@@ -116,7 +118,8 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* manager, const REC
 
 void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color) { FillColor(hDC, rc, color); }
 
-void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, DWORD first, DWORD second, bool vertical, int steps) {
+void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, DWORD first, DWORD second, bool vertical,
+                                 int steps) {
     if (vertical) {
         FillGradient(hDC, rc, first, second, steps);
         return;
@@ -127,7 +130,9 @@ void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, DWORD first, DWORD sec
         FillColor(hDC, RECT{band.rect.top, band.rect.left, band.rect.bottom, band.rect.right}, band.color);
 }
 
-void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD color) { DrawFrame(hDC, rc, size, color); }
+void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int size, DWORD color) {
+    DrawFrame(hDC, rc, size, color);
+}
 
 void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int width, int height, int size, DWORD color) {
     DrawRoundFrame(hDC, rc, size, width, height, color);
@@ -145,8 +150,8 @@ void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCWST
     DrawPlainText(hDC, rc, text, color, hFont, style);
 }
 
-void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCWSTR text, DWORD color, RECT*,
-                                 std::wstring*, int& linkCount, UINT style) {
+void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCWSTR text, DWORD color,
+                                 RECT*, std::wstring*, int& linkCount, UINT style) {
     // Links are not part of the tags drawn here.
     linkCount = 0;
     if (!hDC || !manager || !text) return;

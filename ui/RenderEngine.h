@@ -32,9 +32,9 @@ public:
 
     // Drawing primitives.
     static DWORD AdjustColor(DWORD color, short hue, short saturation, short lightness);
-    static void DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint, const RECT& rcBmpPart,
-                          const RECT& rcCorners, bool alphaChannel, BYTE fade = 255, bool hole = false,
-                          bool xtiled = false, bool ytiled = false, int dpi = 96);
+    static void DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rc, const RECT& rcPaint,
+                          const RECT& rcBmpPart, const RECT& rcCorners, bool alphaChannel, BYTE fade = 255,
+                          bool hole = false, bool xtiled = false, bool ytiled = false, int dpi = 96);
     // Draws every image of a descriptor (with its modifier) into rcItem,
     // limited to rcPaint, at the manager's scale (a "dest" is in layout
     // units); false when an image did not load.

@@ -15,7 +15,9 @@ LPVOID CVerticalLayoutUI::GetInterface(LPCWSTR name) {
     return CLinearLayoutUI::GetInterface(name);
 }
 
-UINT CVerticalLayoutUI::GetControlFlags() const { return IsEnabled() && m_iSepHeight != 0 ? UIFLAG_SETCURSOR : 0; }
+UINT CVerticalLayoutUI::GetControlFlags() const {
+    return IsEnabled() && m_iSepHeight != 0 ? UIFLAG_SETCURSOR : 0;
+}
 
 void CVerticalLayoutUI::SetSepHeight(int height) { m_iSepHeight = height; }
 void CVerticalLayoutUI::SetSepImmMode(bool immediately) { m_bImmMode = immediately; }

@@ -60,7 +60,9 @@ CWebBrowserEventHandler& DefaultHandler() {
 }
 }  // namespace
 
-#define KV_HANDLER (m_pOwner && m_pOwner->GetWebBrowserEventHandler() ? *m_pOwner->GetWebBrowserEventHandler() : DefaultHandler())
+#define KV_HANDLER                                                                              \
+    (m_pOwner && m_pOwner->GetWebBrowserEventHandler() ? *m_pOwner->GetWebBrowserEventHandler() \
+                                                       : DefaultHandler())
 
 bool CWebBrowserHost::Create(HWND parent, const RECT& rc, bool visible) {
     if (m_pBrowser) return true;
@@ -73,13 +75,15 @@ bool CWebBrowserHost::Create(HWND parent, const RECT& rc, bool visible) {
     m_pOleObject->SetClientSite(this);
     RECT pos = rc;
     HRESULT hr = m_pOleObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, parent, &pos);
-    if (FAILED(hr) || FAILED(m_pOleObject->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_pBrowser)))) {
+    if (FAILED(hr) ||
+        FAILED(m_pOleObject->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&m_pBrowser)))) {
         Close();
         return false;
     }
     m_pOleObject->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&m_pInPlace));
     IConnectionPointContainer* container = nullptr;
-    if (SUCCEEDED(m_pBrowser->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)))) {
+    if (SUCCEEDED(m_pBrowser->QueryInterface(IID_IConnectionPointContainer,
+                                             reinterpret_cast<void**>(&container)))) {
         if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &m_pEvents)) && m_pEvents)
             m_pEvents->Advise(static_cast<IDispatch*>(this), &m_dwCookie);
         container->Release();
@@ -161,8 +165,8 @@ STDMETHODIMP CWebBrowserHost::GetWindow(HWND* hwnd) {
     return m_hParent ? S_OK : E_FAIL;
 }
 
-STDMETHODIMP CWebBrowserHost::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos,
-                                               LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
+STDMETHODIMP CWebBrowserHost::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc,
+                                               LPRECT pos, LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
     if (frame) {
         *frame = static_cast<IOleInPlaceFrame*>(this);
         AddRef();
@@ -196,7 +200,9 @@ STDMETHODIMP CWebBrowserHost::ShowUI(DWORD id, IOleInPlaceActiveObject* active, 
 }
 STDMETHODIMP CWebBrowserHost::HideUI() { return KV_HANDLER.HideUI(); }
 STDMETHODIMP CWebBrowserHost::UpdateUI() { return KV_HANDLER.UpdateUI(); }
-STDMETHODIMP CWebBrowserHost::OnDocWindowActivate(BOOL activate) { return KV_HANDLER.OnDocWindowActivate(activate); }
+STDMETHODIMP CWebBrowserHost::OnDocWindowActivate(BOOL activate) {
+    return KV_HANDLER.OnDocWindowActivate(activate);
+}
 STDMETHODIMP CWebBrowserHost::OnFrameWindowActivate(BOOL activate) {
     return KV_HANDLER.OnFrameWindowActivate(activate);
 }

@@ -2,20 +2,20 @@
 // The in-place site of the platform's embedded web browser inside a
 // CWebBrowserUI: client site, in-place site and frame, document host UI
 // handler and event sink, each call handed to the control's event handler.
-#include <windows.h>
 #include <exdisp.h>
 #include <mshtmhst.h>
 #include <oleidl.h>
+#include <windows.h>
 
 namespace SkinUI {
 
 class CWebBrowserUI;
 
 class CWebBrowserHost final : public IOleClientSite,
-                        public IOleInPlaceSite,
-                        public IOleInPlaceFrame,
-                        public IDocHostUIHandler,
-                        public IDispatch {
+                              public IOleInPlaceSite,
+                              public IOleInPlaceFrame,
+                              public IDocHostUIHandler,
+                              public IDispatch {
 public:
     explicit CWebBrowserHost(CWebBrowserUI* owner);
 
@@ -53,8 +53,8 @@ public:
     STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
     STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
     STDMETHODIMP OnUIActivate() override { return S_OK; }
-    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos, LPRECT clip,
-                                  LPOLEINPLACEFRAMEINFO info) override;
+    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos,
+                                  LPRECT clip, LPOLEINPLACEFRAMEINFO info) override;
     STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
     STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
     STDMETHODIMP OnInPlaceDeactivate() override { return S_OK; }

@@ -1,9 +1,9 @@
 #pragma once
 // A control hosting the platform's embedded web browser in place, and the
 // handler through which a window hears the browser's events and host calls.
-#include <windows.h>
 #include <exdisp.h>
 #include <mshtmhst.h>
+#include <windows.h>
 
 #include "ui/ControlUI.h"
 
@@ -15,8 +15,9 @@ public:
     virtual ~CWebBrowserEventHandler() = default;
 
     // Browser events.
-    virtual void BeforeNavigate2(IDispatch*, VARIANT*& /*url*/, VARIANT*& /*flags*/, VARIANT*& /*targetFrame*/,
-                                 VARIANT*& /*postData*/, VARIANT*& /*headers*/, VARIANT_BOOL*& /*cancel*/) {}
+    virtual void BeforeNavigate2(IDispatch*, VARIANT*& /*url*/, VARIANT*& /*flags*/,
+                                 VARIANT*& /*targetFrame*/, VARIANT*& /*postData*/, VARIANT*& /*headers*/,
+                                 VARIANT_BOOL*& /*cancel*/) {}
     virtual void NavigateError(IDispatch*, VARIANT*& /*url*/, VARIANT*& /*frame*/, VARIANT*& /*statusCode*/,
                                VARIANT_BOOL*& /*cancel*/) {}
     virtual void NavigateComplete2(IDispatch*, VARIANT*& /*url*/) {}
@@ -34,7 +35,9 @@ public:
     virtual HRESULT ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) { return S_FALSE; }
     virtual HRESULT GetHostInfo(DOCHOSTUIINFO* /*info*/) { return E_NOTIMPL; }
     virtual HRESULT ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
-                           IOleInPlaceUIWindow*) { return S_FALSE; }
+                           IOleInPlaceUIWindow*) {
+        return S_FALSE;
+    }
     virtual HRESULT HideUI() { return S_OK; }
     virtual HRESULT UpdateUI() { return S_OK; }
     virtual HRESULT EnableModeless(BOOL) { return S_OK; }

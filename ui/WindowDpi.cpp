@@ -10,7 +10,8 @@ typedef UINT(WINAPI* GetDpiForWindowFn)(HWND);
 
 GetDpiForWindowFn LookUpGetDpiForWindow() {
     HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<GetDpiForWindowFn>(::GetProcAddress(user32, "GetDpiForWindow")) : nullptr;
+    return user32 ? reinterpret_cast<GetDpiForWindowFn>(::GetProcAddress(user32, "GetDpiForWindow"))
+                  : nullptr;
 }
 
 int ScreenDpi() {

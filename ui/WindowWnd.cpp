@@ -32,7 +32,8 @@ bool CWindowWnd::RegisterSuperclass() {
 }
 
 HWND CWindowWnd::Create(HWND owner, LPCWSTR title, DWORD style, DWORD exStyle, const RECT& rc, HMENU menu) {
-    return Create(owner, title, style, exStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, menu);
+    return Create(owner, title, style, exStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                  menu);
 }
 
 HWND CWindowWnd::Create(HWND owner, LPCWSTR title, DWORD style, DWORD exStyle, int x, int y, int cx, int cy,
@@ -122,9 +123,9 @@ void CWindowWnd::SetIcon(UINT resourceId) {
                                                 ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON),
                                                 LR_DEFAULTCOLOR | LR_SHARED));
     if (big) ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    HICON small = static_cast<HICON>(::LoadImageW(inst, MAKEINTRESOURCEW(resourceId), IMAGE_ICON,
-                                                  ::GetSystemMetrics(SM_CXSMICON),
-                                                  ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
+    HICON small = static_cast<HICON>(
+        ::LoadImageW(inst, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                     ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
     if (small) ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 

@@ -59,8 +59,8 @@ void CKVMsgBox::FitWidthToMessage() {
     if (lineTwoText_) measured = lineTwoText_->EstimateSize({kMeasureExtent, kMeasureExtent}).cx;
     RECT rc = {};
     ::GetWindowRect(m_hWnd, &rc);
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, MsgBoxWidth(measured, !rightText_.empty(), m_PaintManager.GetDpi()), rc.bottom - rc.top,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, MsgBoxWidth(measured, !rightText_.empty(), m_PaintManager.GetDpi()),
+                   rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CKVMsgBox::Notify(SkinUI::TNotifyUI& msg) {

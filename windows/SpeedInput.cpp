@@ -40,8 +40,8 @@ SpeedCheck CheckSpeedLimit(const std::wstring& text) {
 
 const wchar_t* SpeedCheckMessage(SpeedCheck check) {
     switch (check) {
-        case SpeedCheck::kMissing: return kSpeedMissingText;
-        case SpeedCheck::kOutOfRange: return kSpeedRangeText;
-        default: return L"";
+    case SpeedCheck::kMissing: return kSpeedMissingText;
+    case SpeedCheck::kOutOfRange: return kSpeedRangeText;
+    default: return L"";
     }
 }

@@ -81,8 +81,8 @@ void MessageBoxCloser::Loop() {
 
 }  // namespace apptest
 
-#include "base/AppMessages.h"
 #include "app/TrayIcon.h"
+#include "base/AppMessages.h"
 #include "service/DriveSource.h"
 
 namespace apptest {
@@ -96,10 +96,12 @@ void ClickAt(HWND window, int x, int y) {
 
 HWND WaitForMainWindow(DWORD timeoutMs) {
     HWND hwnd = nullptr;
-    testsupport::WaitFor([&] {
-        hwnd = FindWindowW(nullptr, kMainWindowTitle);
-        return hwnd && IsWindowVisible(hwnd);
-    }, timeoutMs);
+    testsupport::WaitFor(
+        [&] {
+            hwnd = FindWindowW(nullptr, kMainWindowTitle);
+            return hwnd && IsWindowVisible(hwnd);
+        },
+        timeoutMs);
     return hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr;
 }
 
@@ -123,14 +125,16 @@ int QuitLikeAPlayer(HWND mainWindow) {
     for (int attempt = 1; attempt <= 30 && IsWindow(mainWindow); ++attempt) {
         if (!VisibleWindowTitled(kPrompt)) {
             PostMessageW(mainWindow, WM_SHOW_EXIT_PROMPT, 0, 0);  // what the tray menu's "退出" posts
-            if (!testsupport::WaitFor([&] { return VisibleWindowTitled(kPrompt) != nullptr; }, 10000)) continue;
+            if (!testsupport::WaitFor([&] { return VisibleWindowTitled(kPrompt) != nullptr; }, 10000))
+                continue;
         }
         HWND prompt = VisibleWindowTitled(kPrompt);
         if (!prompt) continue;
         ClickAt(prompt, 60, 117);  // "直接退出"
         Sleep(200);
         ClickAt(prompt, 270, 170);  // confirm
-        if (!testsupport::WaitFor([&] { return !IsWindow(mainWindow) || !IsWindowVisible(mainWindow); }, 5000))
+        if (!testsupport::WaitFor([&] { return !IsWindow(mainWindow) || !IsWindowVisible(mainWindow); },
+                                  5000))
             continue;
         std::printf("quit: %d prompt(s)\n", attempt);
         return testsupport::WaitFor([&] { return !IsWindow(mainWindow); }, 15000) ? attempt : 0;

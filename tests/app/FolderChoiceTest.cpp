@@ -38,14 +38,13 @@ TEST(FolderChoiceTest, SpaceCountsTenMebibytesOfReserve) {
         uint64_t freeBytes;
         bool enough;
     } const cases[] = {
-        {true, total + 10485760, true},
-        {true, total + 10485759, false},
-        {true, total + 20000000, true},
-        {true, 0, false},
+        {true, total + 10485760, true}, {true, total + 10485759, false},
+        {true, total + 20000000, true}, {true, 0, false},
         {false, UINT64_MAX, false},  // unknown free space never passes
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.enough, EnoughSpace(c.queried, c.freeBytes, total)) << c.freeBytes << " queried " << c.queried;
+        EXPECT_EQ(c.enough, EnoughSpace(c.queried, c.freeBytes, total))
+            << c.freeBytes << " queried " << c.queried;
 }
 
 TEST(FolderChoiceTest, WriteProbeOnlyOnTheDownloadsFoldersDrive) {

@@ -14,9 +14,9 @@
 #include "app/DownLoadDlg.h"
 #include "app/ExitProcedure.h"
 #include "base/AppMessages.h"
-#include "service/DownLoadConfig.h"
 #include "common/GameServiceClient.h"
 #include "common/ScopedTestReset.h"
+#include "service/DownLoadConfig.h"
 #include "ui/ControlUI.h"
 #include "ui/DpiScale.h"
 #include "ui/GdiHandles.h"
@@ -54,7 +54,8 @@ int ProcessDpiAwareness() {
     typedef int(WINAPI * AwarenessFn)(HANDLE);
     HMODULE user32 = GetModuleHandleW(L"user32.dll");
     auto context = reinterpret_cast<GetContextFn>(GetProcAddress(user32, "GetThreadDpiAwarenessContext"));
-    auto awareness = reinterpret_cast<AwarenessFn>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext"));
+    auto awareness =
+        reinterpret_cast<AwarenessFn>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext"));
     return context && awareness ? awareness(context()) : -1;
 }
 
@@ -98,9 +99,10 @@ protected:
 
     HWND Open() {
         dialog_ = std::make_unique<CDownLoadDlg>();
-        HWND hwnd = dialog_->Create(nullptr, kMainWindowTitle,
-                                    WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                    WS_EX_WINDOWEDGE);
+        HWND hwnd = dialog_->Create(
+            nullptr, kMainWindowTitle,
+            WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+            WS_EX_WINDOWEDGE);
         if (hwnd) dialog_->ShowWindow(true);
         return hwnd;
     }

@@ -16,33 +16,33 @@
 
 #include "AppTestSupport.h"
 #include "app/AppMain.h"
-#include "base/AppMessages.h"
-#include "base/Autorun.h"
 #include "app/DownLoadDlg.h"
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
+#include "app/TrayIcon.h"
+#include "base/AppMessages.h"
+#include "base/Autorun.h"
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "base/TextConv.h"
-#include "app/TrayIcon.h"
-#include "service/StatReporter.h"
 #include "common/GameServiceClient.h"
 #include "common/ScopedTestReset.h"
 #include "common/TestSupport.h"
+#include "download/ReachabilityPoll.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
-#include "download/ReachabilityPoll.h"
 #include "download/TickScheduler.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
 #include "service/DriveSource.h"
-#include "service/RegistryStore.h"
-#include "ui/SkinPackage.h"
 #include "service/Md5.h"
+#include "service/RegistryStore.h"
+#include "service/StatReporter.h"
 #include "ui/ButtonUI.h"
 #include "ui/ControlUI.h"
 #include "ui/ProgressUI.h"
 #include "ui/RenderEngine.h"
+#include "ui/SkinPackage.h"
 #include "ui/SkinPump.h"
 #include "ui/WebBrowserUI.h"
 
@@ -68,10 +68,13 @@ protected:
         ClearStatQueue();
         if (CTickScheduler::Instance().Running() && CTickScheduler::Instance().HasJob(kJobStatistics)) {
             ReportEvent(L"test_barrier");
-            EXPECT_TRUE(testsupport::WaitFor([] {
-                const gameservice::Reply stats = gameservice::Get(L"/_control/stats");
-                return stats.body.find("test_barrier") != std::string::npos;
-            }, 20000)) << "the statistics job sends nothing";
+            EXPECT_TRUE(testsupport::WaitFor(
+                [] {
+                    const gameservice::Reply stats = gameservice::Get(L"/_control/stats");
+                    return stats.body.find("test_barrier") != std::string::npos;
+                },
+                20000))
+                << "the statistics job sends nothing";
         }
         gameservice::Reset();
         gameservice::ClearCatalog();
@@ -95,9 +98,10 @@ protected:
     HWND Open(std::function<DWORD()> tick = nullptr) {
         dialog_ = std::make_unique<CDownLoadDlg>();
         if (tick) dialog_->SetTickSource(std::move(tick));
-        HWND hwnd = dialog_->Create(nullptr, kMainWindowTitle,
-                                    WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                    WS_EX_WINDOWEDGE);
+        HWND hwnd = dialog_->Create(
+            nullptr, kMainWindowTitle,
+            WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+            WS_EX_WINDOWEDGE);
         if (hwnd) dialog_->ShowWindow(true);
         return hwnd;
     }
@@ -112,7 +116,9 @@ protected:
     HWND hwnd() { return dialog_->GetHWND(); }
 
     // Handles everything queued so far.
-    static void Drain() { PumpUntil([] { return true; }, 0); }
+    static void Drain() {
+        PumpUntil([] { return true; }, 0);
+    }
 
     // Declared first, reset last: the workers end before the record they use is emptied.
     testsupport::ScopedTestReset<CDownLoadConfig> record_{CDownLoadConfig::Instance()};
@@ -124,9 +130,11 @@ protected:
     // then stays pending, and the verdicts a test hands the panel are the only ones it sees.
     bool SwallowTheBrowsersOwnVerdict() {
         MSG msg;
-        return PumpHoldingTheSlidesVerdict([&] {
-            return PeekMessageW(&msg, hwnd(), WM_SLIDES_LOADED, WM_SLIDES_LOADED, PM_REMOVE) != FALSE;
-        }, 15000);
+        return PumpHoldingTheSlidesVerdict(
+            [&] {
+                return PeekMessageW(&msg, hwnd(), WM_SLIDES_LOADED, WM_SLIDES_LOADED, PM_REMOVE) != FALSE;
+            },
+            15000);
     }
 
     // Handles every message but the slides' verdict until cond holds; the verdict stays queued.
@@ -219,7 +227,7 @@ TEST_F(MainWindowTest, MessagesThatMustChangeNothingWhileNotStarted) {
     PostMessageW(hwnd(), WM_PROGRESS, 5000, reinterpret_cast<LPARAM>(text));  // paused: not shown
     PostMessageW(hwnd(), WM_TASK_BLOCKS_DONE, 0, 0);
     PostMessageW(hwnd(), WM_NETWORK_STATE, 0, 0);
-    PostMessageW(hwnd(), WM_NETWORK_STATE, 0, 1);  // a success must not start a download
+    PostMessageW(hwnd(), WM_NETWORK_STATE, 0, 1);       // a success must not start a download
     PostMessageW(hwnd(), WM_EXIT_PROMPT_CLOSED, 0, 0);  // the player did not choose to quit
     Drain();
 
@@ -297,8 +305,9 @@ TEST_F(MainWindowTest, FolderChoiceChecksSpaceAndRightsThenMovesEveryTask) {
     EXPECT_FALSE(dialog_->ApplyChosenFolder(chosen));
     config.SetTotalSize(total);
     ASSERT_EQ(2u, boxes_->Messages().size());
-    EXPECT_EQ(L"\u4f60\u6240\u9009\u62e9\u7684\u76ee\u5f55\uff0c\u7a0b\u5e8f\u6ca1\u6709\u8bfb\u5199\u6743\u9650",
-              boxes_->Messages()[0]);
+    EXPECT_EQ(
+        L"\u4f60\u6240\u9009\u62e9\u7684\u76ee\u5f55\uff0c\u7a0b\u5e8f\u6ca1\u6709\u8bfb\u5199\u6743\u9650",
+        boxes_->Messages()[0]);
     EXPECT_EQ(L"\u4f60\u6240\u9009\u62e9\u7684\u76d8\u7b26\u7a7a\u95f4\u4e0d\u8db3", boxes_->Messages()[1]);
     EXPECT_EQ(before, config.Folder());
     EXPECT_EQ(before, Text(L"txtPath"));
@@ -332,21 +341,23 @@ TEST_F(MainWindowTest, FolderChoiceRefusesNamesTheCodePageCannotHoldAndNetworkPa
     std::wstring downloads;
     ASSERT_TRUE(GetDownloadsFolder(downloads));
     const std::wstring nameNotHeld =
-        L"\u6240\u9009\u6587\u4ef6\u5939\u7684\u540d\u79f0\u5305\u542b\u7cfb\u7edf\u65e0\u6cd5\u8bc6\u522b\u7684"
+        L"\u6240\u9009\u6587\u4ef6\u5939\u7684\u540d\u79f0\u5305\u542b\u7cfb\u7edf\u65e0\u6cd5\u8bc6\u522b"
+        L"\u7684"
         L"\u5b57\u7b26\uff0c\u8bf7\u9009\u62e9\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹的名称包含系统无法识别的字符，请选择其他文件夹
     const std::wstring noDrive =
-        L"\u6240\u9009\u6587\u4ef6\u5939\u4e0d\u5728\u672c\u673a\u7684\u78c1\u76d8\u4e0a\uff0c\u8bf7\u9009\u62e9"
+        L"\u6240\u9009\u6587\u4ef6\u5939\u4e0d\u5728\u672c\u673a\u7684\u78c1\u76d8\u4e0a\uff0c\u8bf7\u9009"
+        L"\u62e9"
         L"\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹不在本机的磁盘上，请选择其他文件夹
     struct Case {
         std::wstring chosen;
         bool in936, in1252;  // whether the code page holds the name
         bool network;
     } const cases[] = {
-        {downloads + L"\\kv \u4e0b\u8f7d", true, false, false},          // 下载
-        {downloads + L"\\kv \U00020000", false, false, false},            // outside GBK too
+        {downloads + L"\\kv \u4e0b\u8f7d", true, false, false},  // 下载
+        {downloads + L"\\kv \U00020000", false, false, false},   // outside GBK too
         {L"\\\\server\\share\\games", true, true, true},
         {L"\\\\server\\share\\\u4e0b\u8f7d", true, false, true},
-        {downloads + L"\\kv \u00e5ngstr\u00f6m", false, true, false},   // å ö: not in GBK
+        {downloads + L"\\kv \u00e5ngstr\u00f6m", false, true, false},  // å ö: not in GBK
         {downloads + L"\\kv T\u00e9l\u00e9chargements", true, true, false},
     };
     std::wstring current = before;  // a refusal keeps the folder chosen last
@@ -427,9 +438,7 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
 }
 
 TEST_F(MainWindowTest, EveryStartIsCountedAndTheFirstOnceMore) {
-    auto actions = [] {
-        return gameservice::Get(L"/_control/stats").body;
-    };
+    auto actions = [] { return gameservice::Get(L"/_control/stats").body; };
     ASSERT_TRUE(Open());
     ASSERT_TRUE(PumpUntil([&] { return actions().find("\"tool_startup\"") != std::string::npos; }, 20000));
     std::string first = actions();
@@ -547,7 +556,8 @@ TEST_F(MainWindowTest, AFailedNavigationShowsTheDefaultPictureUntilAPageComplete
     }
     // A window manager puts the window on the screen in its own time.
     double distance = 0;
-    EXPECT_TRUE(PumpUntil([&] { return (distance = PanelDistanceFromDefaultPicture(hwnd(), panel)) < 12.0; }, 10000))
+    EXPECT_TRUE(
+        PumpUntil([&] { return (distance = PanelDistanceFromDefaultPicture(hwnd(), panel)) < 12.0; }, 10000))
         << "the panel shows the default picture; distance " << distance;
 
     dialog_->WebHandler()->DocumentComplete(nullptr, arg);
@@ -560,7 +570,8 @@ TEST_F(MainWindowTest, APageNotCompleteAfterFifteenSecondsGivesWayToTheDefaultPi
     DWORD now = 5000;
     ASSERT_TRUE(Open([&] { return now; }));
     auto* browser = static_cast<SkinUI::CWebBrowserUI*>(Control(L"actBrowser"));
-    if (browser->IsControlCreated()) ASSERT_TRUE(SwallowTheBrowsersOwnVerdict());  // a page that never completes
+    if (browser->IsControlCreated())
+        ASSERT_TRUE(SwallowTheBrowsersOwnVerdict());  // a page that never completes
     Drain();
     const RECT panel = Control(L"layDefaultImg")->GetPos();
     if (!browser->IsControlCreated()) {
@@ -579,7 +590,8 @@ TEST_F(MainWindowTest, APageNotCompleteAfterFifteenSecondsGivesWayToTheDefaultPi
     }
     UpdateWindow(hwnd());
     double distance = 0;
-    EXPECT_TRUE(PumpUntil([&] { return (distance = PanelDistanceFromDefaultPicture(hwnd(), panel)) < 12.0; }, 10000))
+    EXPECT_TRUE(
+        PumpUntil([&] { return (distance = PanelDistanceFromDefaultPicture(hwnd(), panel)) < 12.0; }, 10000))
         << "the panel shows the default picture; distance " << distance;
 
     PostMessageW(hwnd(), WM_SLIDES_LOADED, 1, 0);
@@ -598,8 +610,8 @@ TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {
     const std::wstring chosen = downloads + L"\\kv complete";
     apptest::MakeFolders(chosen);
     for (const wchar_t* name : {L"a.bin", L"b.bin"})
-        ASSERT_TRUE(CopyFileW((gameservice::CatalogFolder() + name).c_str(), (chosen + L"\\" + name).c_str(),
-                              FALSE));
+        ASSERT_TRUE(
+            CopyFileW((gameservice::CatalogFolder() + name).c_str(), (chosen + L"\\" + name).c_str(), FALSE));
     ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));
     const int filesBefore = gameservice::CountRequests("/files/");
     SetAutorun(true);
@@ -639,7 +651,8 @@ TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {
 TEST_F(MainWindowTest, PausesAndContinuesAtAnyMomentStillFinishEveryFile) {
     const std::vector<std::pair<std::wstring, size_t>> files = {
         {L"p1.bin", 5 * 1048576 + 3}, {L"p2.bin", 9 * 1048576 + 1}, {L"p3.bin", 300000}};
-    for (const auto& [name, size] : files) ASSERT_TRUE(apptest::WriteCatalogFile(name, size, char('a' + size % 26)));
+    for (const auto& [name, size] : files)
+        ASSERT_TRUE(apptest::WriteCatalogFile(name, size, char('a' + size % 26)));
     ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 400000}"));
     ASSERT_TRUE(Open());
     dialog_->OnDownloadButton();
@@ -668,8 +681,9 @@ TEST_F(MainWindowTest, PausesAndContinuesAtAnyMomentStillFinishEveryFile) {
     for (const std::wstring& box : boxes_->Messages()) ADD_FAILURE() << "message box: " << WideToUtf8(box);
     const bool finished = PumpUntil([&] { return dialog_->Status() == kFinished; }, 180000);
     const std::wstring current = CSegmentTable::Instance().CurrentTask();
-    ASSERT_TRUE(finished) << "status " << dialog_->Status() << ", queue " << CThreadPool::Instance().QueueSize()
-                          << ", current " << std::string(current.begin(), current.end()) << ", progress "
+    ASSERT_TRUE(finished) << "status " << dialog_->Status() << ", queue "
+                          << CThreadPool::Instance().QueueSize() << ", current "
+                          << std::string(current.begin(), current.end()) << ", progress "
                           << CSegmentTable::Instance().Progress(current);
     const std::wstring folder = CDownLoadConfig::Instance().Folder();
     for (const auto& [name, size] : files) {
@@ -742,13 +756,16 @@ void StoreEarlierRun(const std::wstring& folder, const std::vector<std::pair<std
         ASSERT_TRUE(CopyFileW((gameservice::CatalogFolder() + name).c_str(), (folder + name).c_str(), FALSE));
     }
     std::string escapedFolder;
-    for (char c : std::string(folder.begin(), folder.end())) escapedFolder += c == '\\' ? "\\\\" : std::string(1, c);
+    for (char c : std::string(folder.begin(), folder.end()))
+        escapedFolder += c == '\\' ? "\\\\" : std::string(1, c);
     const std::string doc = "{\"file\":[" + entries + "],\"gName\":\"g\",\"gVersion\":\"1\",\"path\":\"" +
                             escapedFolder + "\",\"setupName\":\"\"}\n";
     HKEY key;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Korvi\\KorviGame\\KVGameDownload\\QX", 0,
-                                             nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
-    RegSetValueExA(key, "fileInfo", 0, REG_SZ, reinterpret_cast<const BYTE*>(doc.c_str()), DWORD(doc.size() + 1));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Korvi\\KorviGame\\KVGameDownload\\QX", 0,
+                              nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
+    RegSetValueExA(key, "fileInfo", 0, REG_SZ, reinterpret_cast<const BYTE*>(doc.c_str()),
+                   DWORD(doc.size() + 1));
     RegCloseKey(key);
 }
 
@@ -790,8 +807,8 @@ TEST_F(MainWindowTest, StartUpWithOnlyADigestCheckPendingShowsNearlyDoneThenFini
     std::wstring autorun;
     HKEY run;
     bool present = false;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE,
-                      &run) == ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                      KEY_QUERY_VALUE, &run) == ERROR_SUCCESS) {
         present = RegQueryValueExW(run, L"KVGAME_QX", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
         RegCloseKey(run);
     }

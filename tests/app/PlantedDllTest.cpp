@@ -27,14 +27,14 @@ const wchar_t* const kPlantedDlls[] = {L"msimg32.dll", L"wininet.dll"};
 class ScopedNativeFirst {
 public:
     ScopedNativeFirst() {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key_.out(), nullptr) !=
-            ERROR_SUCCESS)
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key_.out(),
+                            nullptr) != ERROR_SUCCESS)
             key_.Close();
         for (const wchar_t* dll : kPlantedDlls) {
             const std::wstring name(dll, wcslen(dll) - 4);  // without ".dll"
             if (key_)
-                RegSetValueExW(key_.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(L"native,builtin"),
-                               sizeof(L"native,builtin"));
+                RegSetValueExW(key_.get(), name.c_str(), 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(L"native,builtin"), sizeof(L"native,builtin"));
         }
     }
     ~ScopedNativeFirst() {
@@ -42,6 +42,7 @@ public:
         RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\KVGameDownloader.exe");
     }
     bool ok() const { return static_cast<bool>(key_); }
+
 private:
     static constexpr const wchar_t* kKey = L"Software\\Wine\\AppDefaults\\KVGameDownloader.exe\\DllOverrides";
     CRegKey key_;
@@ -63,8 +64,9 @@ TEST(PlantedDllTest, DllsDroppedBesideTheProgramAreNeverLoaded) {
     const std::wstring program = folder + L"KVGameDownloader.exe";
     ASSERT_TRUE(CopyFileW(testsupport::ProgramPath().c_str(), program.c_str(), FALSE));
     for (const wchar_t* dll : kPlantedDlls) {
-        ASSERT_TRUE(CopyFileW((testsupport::ModuleFolder() + L"planted\\" + dll).c_str(), (folder + dll).c_str(),
-                              FALSE)) << "marker DLL not built beside the tests";
+        ASSERT_TRUE(CopyFileW((testsupport::ModuleFolder() + L"planted\\" + dll).c_str(),
+                              (folder + dll).c_str(), FALSE))
+            << "marker DLL not built beside the tests";
     }
 
     {
@@ -75,7 +77,8 @@ TEST(PlantedDllTest, DllsDroppedBesideTheProgramAreNeverLoaded) {
         // By the time its window shows, the program has drawn with alpha and
         // asked the service for the download addresses over WinINet.
         HWND hwnd = apptest::WaitForMainWindow(30000);
-        const bool asked = WaitFor([] { return gameservice::CountRequests("/ajax_download_address") > 0; }, 30000);
+        const bool asked =
+            WaitFor([] { return gameservice::CountRequests("/ajax_download_address") > 0; }, 30000);
         for (const wchar_t* dll : kPlantedDlls)
             EXPECT_FALSE(Exists(folder + dll + L".loaded")) << "the program ran the planted " << dll;
         ASSERT_NE(nullptr, hwnd) << "the program did not show its window";

@@ -1,8 +1,8 @@
 // The real program as a player runs it, against the session's local game
 // service: a download from the button to the installer, and a download left
 // running at exit that goes on by itself at the next start.
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -40,9 +40,7 @@ protected:
         apptest::ClearProgramState();
     }
 
-    std::string Stats() {
-        return gameservice::Get(L"/_control/stats").body;
-    }
+    std::string Stats() { return gameservice::Get(L"/_control/stats").body; }
 
     static bool FileSized(const std::wstring& path, size_t size) {
         WIN32_FILE_ATTRIBUTE_DATA data;
@@ -64,16 +62,21 @@ TEST_F(ProgramRunTest, DownloadFromTheButtonToTheInstaller) {
     HWND hwnd = apptest::WaitForMainWindow(30000);
     ASSERT_NE(nullptr, hwnd);
     // Clicks before the first layout find no button; one is enough once the download runs.
-    ASSERT_TRUE(WaitFor([&] {
-        apptest::ClickAt(hwnd, kButtonX, kButtonY);
-        return WaitFor([] { return gameservice::CountRequests("/files/") > 0; }, 500);
-    }, 20000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            apptest::ClickAt(hwnd, kButtonX, kButtonY);
+            return WaitFor([] { return gameservice::CountRequests("/files/") > 0; }, 500);
+        },
+        20000));
 
     DWORD code = 1234;
     ASSERT_TRUE(app.Wait(120000, &code)) << "the program did not end after the download";
     EXPECT_EQ(0u, code);
-    EXPECT_TRUE(WaitFor([&] { return GetFileAttributesW((folder_ + L"installed.marker").c_str()) !=
-                                     INVALID_FILE_ATTRIBUTES; }, 30000))
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return GetFileAttributesW((folder_ + L"installed.marker").c_str()) != INVALID_FILE_ATTRIBUTES;
+        },
+        30000))
         << "the installer did not run";
     EXPECT_TRUE(FileSized(folder_ + L"data.bin", 5 * 1048576 + 123));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder_ + L"data.bin.temp").c_str()));
@@ -95,7 +98,8 @@ TEST_F(ProgramRunTest, DownloadFromTheButtonToTheInstaller) {
     wchar_t desktop[MAX_PATH] = {0};
     ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop)));
     EXPECT_NE(INVALID_FILE_ATTRIBUTES,
-              GetFileAttributesW((std::wstring(desktop) + L"\\\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668.lnk").c_str()));
+              GetFileAttributesW(
+                  (std::wstring(desktop) + L"\\\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668.lnk").c_str()));
 }
 
 TEST_F(ProgramRunTest, ADownloadRunningAtExitGoesOnAtTheNextStart) {
@@ -107,10 +111,12 @@ TEST_F(ProgramRunTest, ADownloadRunningAtExitGoesOnAtTheNextStart) {
         ASSERT_TRUE(app.Start(testsupport::ProgramPath()));
         HWND hwnd = apptest::WaitForMainWindow(30000);
         ASSERT_NE(nullptr, hwnd);
-        ASSERT_TRUE(WaitFor([&] {
-            apptest::ClickAt(hwnd, kButtonX, kButtonY);
-            return WaitFor([] { return gameservice::CountRequests("/files/") > 0; }, 500);
-        }, 20000));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                apptest::ClickAt(hwnd, kButtonX, kButtonY);
+                return WaitFor([] { return gameservice::CountRequests("/files/") > 0; }, 500);
+            },
+            20000));
         ASSERT_LT(0, apptest::QuitLikeAPlayer(hwnd)) << "a confirmed quit left the window";
         DWORD code = 1234;
         ASSERT_TRUE(app.Wait(60000, &code));
@@ -126,9 +132,9 @@ TEST_F(ProgramRunTest, ADownloadRunningAtExitGoesOnAtTheNextStart) {
     // No click: the download goes on by itself and finishes.
     ASSERT_TRUE(WaitFor([&] { return FileSized(folder_ + L"big.bin", size); }, 120000));
     EXPECT_GT(gameservice::CountRequests("/files/"), 0) << testsupport::ReadFileBytes(LogFilePath());
-    ASSERT_TRUE(WaitFor([&] {
-        return testsupport::ReadFileBytes(LogFilePath()).find("MD5 success") != std::string::npos;
-    }, 60000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return testsupport::ReadFileBytes(LogFilePath()).find("MD5 success") != std::string::npos; },
+        60000));
     // Without an installer to open, the window stays; the player quits.
     EXPECT_TRUE(IsWindow(hwnd));
     ASSERT_LT(0, apptest::QuitLikeAPlayer(hwnd)) << "a confirmed quit left the window";
@@ -145,17 +151,20 @@ TEST_F(ProgramRunTest, AFileFailingItsDigestIsFetchedAgainWithoutAsking) {
     ASSERT_TRUE(app.Start(testsupport::ProgramPath()));
     HWND hwnd = apptest::WaitForMainWindow(30000);
     ASSERT_NE(nullptr, hwnd);
-    ASSERT_TRUE(WaitFor([&] {
-        apptest::ClickAt(hwnd, kButtonX, kButtonY);
-        return WaitFor([] { return gameservice::CountRequests("/files/") > 0; }, 500);
-    }, 20000));
-    ASSERT_TRUE(WaitFor([&] {
-        return testsupport::ReadFileBytes(LogFilePath()).find("MD5 failed") != std::string::npos;
-    }, 60000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            apptest::ClickAt(hwnd, kButtonX, kButtonY);
+            return WaitFor([] { return gameservice::CountRequests("/files/") > 0; }, 500);
+        },
+        20000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return testsupport::ReadFileBytes(LogFilePath()).find("MD5 failed") != std::string::npos; },
+        60000));
     ASSERT_TRUE(gameservice::SetFaults("{\"corrupt\": null}"));
-    ASSERT_TRUE(WaitFor([&] {
-        return testsupport::ReadFileBytes(LogFilePath()).find("MD5 success") != std::string::npos;
-    }, 60000)) << testsupport::ReadFileBytes(LogFilePath());
+    ASSERT_TRUE(WaitFor(
+        [&] { return testsupport::ReadFileBytes(LogFilePath()).find("MD5 success") != std::string::npos; },
+        60000))
+        << testsupport::ReadFileBytes(LogFilePath());
     EXPECT_TRUE(FileSized(folder_ + L"data.bin", size));
     EXPECT_EQ(nullptr, FindWindowW(L"CSkinMsgBox", nullptr)) << "the player was asked";
     // No installer in this catalogue: the window stays until the player quits.

@@ -19,9 +19,15 @@ TEST(ProgressTextTest, ZeroSpeedMeansMoreThanADay) {
 }
 
 TEST(ProgressTextTest, SpeedUnits) {
-    struct Case { uint64_t speed; std::wstring prefix; } cases[] = {
-        {1023, L"1023.00B/S"}, {1024, L"1.00KB/S"}, {1048575, L"1024.00KB/S"},
-        {1048576, L"1.00MB/S"}, {5 * 1048576 + 524288, L"5.50MB/S"},
+    struct Case {
+        uint64_t speed;
+        std::wstring prefix;
+    } cases[] = {
+        {1023, L"1023.00B/S"},
+        {1024, L"1.00KB/S"},
+        {1048575, L"1024.00KB/S"},
+        {1048576, L"1.00MB/S"},
+        {5 * 1048576 + 524288, L"5.50MB/S"},
     };
     for (const Case& c : cases) {
         ProgressTextState st;
@@ -31,9 +37,12 @@ TEST(ProgressTextTest, SpeedUnits) {
 }
 
 TEST(ProgressTextTest, RemainingTimeTexts) {
-    struct Case { uint64_t seconds; std::wstring text; } cases[] = {
-        {0, L"00:00:00"},      {59, L"00:00:59"},     {60, L"00:00:60"},  {61, L"00:01:01"},
-        {3600, L"00:60:00"},   {3601, L"01:00:01"},   {86400, L"24:00:00"}, {86401, kDay},
+    struct Case {
+        uint64_t seconds;
+        std::wstring text;
+    } cases[] = {
+        {0, L"00:00:00"},    {59, L"00:00:59"},   {60, L"00:00:60"},    {61, L"00:01:01"},
+        {3600, L"00:60:00"}, {3601, L"01:00:01"}, {86400, L"24:00:00"}, {86401, kDay},
     };
     for (const Case& c : cases) EXPECT_EQ(c.text, FormatRemaining(c.seconds)) << c.seconds;
 }
@@ -80,8 +89,8 @@ TEST(ProgressTextTest, ASmallLimitNeverWrapsTheShownSpeed) {
         for (unsigned draw : {0u, 9u, 29u}) {
             SCOPED_TRACE(std::to_string(limit) + " KB/s, draw " + std::to_string(draw));
             ProgressTextState st;
-            const SpeedTimeText line =
-                FormatSpeedAndTime(100000000, 0, 0, true, limit, [draw] { return draw; }, st);
+            const SpeedTimeText line = FormatSpeedAndTime(
+                100000000, 0, 0, true, limit, [draw] { return draw; }, st);
             EXPECT_LE(line.speedUsed, uint64_t(limit) * 1000);
             EXPECT_EQ(std::wstring::npos, line.text.find(L"MB/S"));
         }
@@ -94,9 +103,17 @@ TEST(ProgressTextTest, ProgressAboveCompleteNeverWrapsTheRemainingTime) {
 }
 
 TEST(ProgressTextTest, SizeAndPercentTexts) {
-    struct Case { uint64_t size; std::wstring text; } cases[] = {
-        {0, L"0.00B"}, {1024, L"0.00B"}, {1025, L"1.00KB"}, {1048576, L"1024.00KB"},
-        {1048577, L"1.00M"}, {1073741824ull, L"1024.00M"}, {1610612736ull, L"1.50G"},
+    struct Case {
+        uint64_t size;
+        std::wstring text;
+    } cases[] = {
+        {0, L"0.00B"},
+        {1024, L"0.00B"},
+        {1025, L"1.00KB"},
+        {1048576, L"1024.00KB"},
+        {1048577, L"1.00M"},
+        {1073741824ull, L"1024.00M"},
+        {1610612736ull, L"1.50G"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.text, FormatSize(c.size)) << c.size;
     EXPECT_EQ(L"99.99%", FormatPercent(9999));

@@ -1,13 +1,13 @@
-#include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "base/Autorun.h"
 #include "app/DesktopShortcut.h"
+#include "base/Autorun.h"
 #include "base/Log.h"
 
 namespace {
@@ -29,7 +29,8 @@ struct LinkFields {
 
 bool ReadLink(const std::wstring& path, LinkFields* out) {
     IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, (void**)&link)))
+    if (FAILED(
+            CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, (void**)&link)))
         return false;
     IPersistFile* file = nullptr;
     bool ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file)) &&
@@ -63,7 +64,8 @@ protected:
 
 TEST_F(ShortcutTest, MadeOnceInTheUsersDesktopFolderWithTheProgramsNameAndIcon) {
     ASSERT_FALSE(Desktop().empty());
-    ASSERT_EQ(std::wstring::npos, Desktop().find(L"\\\\?\\unix")) << "desktop must be a folder inside the prefix";
+    ASSERT_EQ(std::wstring::npos, Desktop().find(L"\\\\?\\unix"))
+        << "desktop must be a folder inside the prefix";
     ASSERT_TRUE(CreateDesktopShortcut());
     ASSERT_TRUE(Exists(LinkPath()));
 
@@ -77,7 +79,8 @@ TEST_F(ShortcutTest, MadeOnceInTheUsersDesktopFolderWithTheProgramsNameAndIcon) 
 
     // A second start finds it and leaves it alone.
     FILETIME before, after;
-    HANDLE h = CreateFileW(LinkPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h =
+        CreateFileW(LinkPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     GetFileTime(h, nullptr, nullptr, &before);
     CloseHandle(h);
     Sleep(50);

@@ -1,7 +1,7 @@
 // The real program, run as two processes: the second start brings the first
 // window forward, writes nothing and exits 0; an orderly exit logs its lines.
-#include <windows.h>
 #include <sddl.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -74,10 +74,12 @@ TEST(SingleInstanceTest, TheCloseButtonOnlyHidesTheWindow) {
     ASSERT_TRUE(WaitFor([&] { return (hwnd = FindWindowW(nullptr, kMainWindowTitle)) != nullptr; }, 30000));
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 10000));
     // "btnClose"; clicks before the first layout find no button.
-    EXPECT_TRUE(WaitFor([&] {
-        apptest::ClickAt(hwnd, 444, 11);
-        return WaitFor([&] { return !IsWindowVisible(hwnd); }, 500);
-    }, 20000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            apptest::ClickAt(hwnd, 444, 11);
+            return WaitFor([&] { return !IsWindowVisible(hwnd); }, 500);
+        },
+        20000));
     EXPECT_TRUE(app.Running());
     // The exit prompt's message alone, without the player's choice, changes nothing.
     PostMessageW(hwnd, WM_EXIT_PROMPT_CLOSED, 0, 0);
@@ -124,7 +126,8 @@ TEST(SingleInstanceTest, AMutexThatCannotBeOpenedCountsAsARunningInstance) {
     ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, kMainWindowTitle) == nullptr; }, 30000))
         << "another instance is running";
     PSECURITY_DESCRIPTOR denyAll = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;GA;;;WD)", SDDL_REVISION_1, &denyAll, nullptr));
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;GA;;;WD)", SDDL_REVISION_1,
+                                                                     &denyAll, nullptr));
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), denyAll, FALSE};
     HANDLE other = CreateMutexW(&attributes, FALSE, kMainWindowTitle);
     LocalFree(denyAll);
@@ -182,7 +185,8 @@ private:
         auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
         const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
         if (!dir.VirtualAddress) return nullptr;
-        for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name; ++desc) {
+        for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name;
+             ++desc) {
             for (auto* thunk = reinterpret_cast<void**>(base + desc->FirstThunk); *thunk; ++thunk)
                 if (*thunk == target) return thunk;
         }

@@ -29,7 +29,7 @@ TEST(SlidesAddressTest, OnlyPagesOfTheServiceHostAreAllowed) {
         {L"http://evil.example/qx/slides/", L"game.example", false},
         {L"http://game.example.evil.example/", L"game.example", false},
         {L"http://evilgame.example/", L"game.example", false},
-        {L"http://game.example@evil.example/", L"game.example", false},  // a user name, then the host
+        {L"http://game.example@evil.example/", L"game.example", false},    // a user name, then the host
         {L"http://evil.example\\@game.example/", L"game.example", false},  // "\" ends the host
         {L"file:///C:/Windows/system32/calc.exe", L"game.example", false},
         {L"javascript:location='http://evil.example/'", L"game.example", false},
@@ -40,7 +40,8 @@ TEST(SlidesAddressTest, OnlyPagesOfTheServiceHostAreAllowed) {
         {L"", L"game.example", false},
         {L"http://game.example/", L"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.allowed, IsServiceAddress(c.url, c.host)) << c.url << " on " << c.host;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.allowed, IsServiceAddress(c.url, c.host)) << c.url << " on " << c.host;
 }
 
 bool CancelsNavigation(CDownLoadWebHandler& handler, const std::wstring& address) {

@@ -7,10 +7,14 @@ namespace {
 const RECT kWork = {0, 0, 1280, 984};  // a 1280x1024 screen with a 40-pixel task bar
 
 TEST(WindowPlacementTest, CentresInTheWorkAreaAndKeepsLargeWindowsAtItsLeftAndTop) {
-    struct Case { SIZE size; RECT centring; POINT expected; } cases[] = {
+    struct Case {
+        SIZE size;
+        RECT centring;
+        POINT expected;
+    } cases[] = {
         {{460, 325}, kWork, {410, 330}},
-        {{461, 325}, kWork, {410, 330}},            // width / 2 truncates
-        {{2000, 1200}, kWork, {0, 0}},              // larger than the work area
+        {{461, 325}, kWork, {410, 330}},                    // width / 2 truncates
+        {{2000, 1200}, kWork, {0, 0}},                      // larger than the work area
         {{460, 325}, {1000, 800, 1400, 1100}, {820, 659}},  // pulled back inside
         {{100, 100}, {-300, -300, -100, -100}, {0, 0}},
     };
@@ -24,9 +28,9 @@ TEST(WindowPlacementTest, CentresInTheWorkAreaAndKeepsLargeWindowsAtItsLeftAndTo
 TEST(WindowPlacementTest, TrayClicksAreDebouncedByOneSecond) {
     CTrayClickFilter filter;
     EXPECT_TRUE(filter.Accept(5000));
-    EXPECT_FALSE(filter.Accept(5800));   // 800 ms later
-    EXPECT_TRUE(filter.Accept(6200));    // 1200 ms after the accepted one
-    EXPECT_FALSE(filter.Accept(7200));   // exactly 1000 ms is not more than 1000
+    EXPECT_FALSE(filter.Accept(5800));  // 800 ms later
+    EXPECT_TRUE(filter.Accept(6200));   // 1200 ms after the accepted one
+    EXPECT_FALSE(filter.Accept(7200));  // exactly 1000 ms is not more than 1000
     EXPECT_TRUE(filter.Accept(7201));
 
     CTrayClickFilter wrapping;

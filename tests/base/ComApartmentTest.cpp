@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,8 @@ TEST(ComApartmentTest, UninitialisesOnlyWhatItsOwnInitialisationJoined) {
     } cases[] = {
         {"no apartment before: joined and left again", Prior::kNone, true, S_OK},
         {"single-threaded before: joined once more, left once", Prior::kSingleThreaded, true, S_FALSE},
-        {"multithreaded before: refused, the apartment is kept", Prior::kMultiThreaded, false, RPC_E_CHANGED_MODE},
+        {"multithreaded before: refused, the apartment is kept", Prior::kMultiThreaded, false,
+         RPC_E_CHANGED_MODE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,7 +21,8 @@ std::wstring TempFilePath(const wchar_t* name) {
 // A file of `length` bytes; all but the first few are a hole, so even
 // gibibytes take no room on the disk.
 bool MakeFileOfLength(const std::wstring& path, LONGLONG length) {
-    CHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    CHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;
     const char head[] = "head of the file";
     DWORD written = 0;

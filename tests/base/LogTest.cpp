@@ -50,9 +50,13 @@ TEST_F(LogTest, RecordsAreWrittenAsTheCodePageGivesThem) {
     } const cases[] = {
         {L"D:\\\u4e0b\u8f7d\\setup.exe MD5 success", "D:\\\xCF\xC2\xD4\xD8\\setup.exe MD5 success",
          "D:\\??\\setup.exe MD5 success"},  // 下载
-        {L"C:\\T\u00e9l\u00e9chargements\\a.pak MD5 success", "C:\\T\xA8\xA6l\xA8\xA6" "chargements\\a.pak MD5 success",
-         "C:\\T\xE9l\xE9" "chargements\\a.pak MD5 success"},
-        {L"\u521b\u5efa\u684c\u9762\u5feb\u6377\u65b9\u5f0f\u5931\u8d25", "\xB4\xB4\xBD\xA8\xD7\xC0\xC3\xE6\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD\xCA\xA7\xB0\xDC",
+        {L"C:\\T\u00e9l\u00e9chargements\\a.pak MD5 success",
+         "C:\\T\xA8\xA6l\xA8\xA6"
+         "chargements\\a.pak MD5 success",
+         "C:\\T\xE9l\xE9"
+         "chargements\\a.pak MD5 success"},
+        {L"\u521b\u5efa\u684c\u9762\u5feb\u6377\u65b9\u5f0f\u5931\u8d25",
+         "\xB4\xB4\xBD\xA8\xD7\xC0\xC3\xE6\xBF\xEC\xBD\xDD\xB7\xBD\xCA\xBD\xCA\xA7\xB0\xDC",
          "??????????"},  // 创建桌面快捷方式失败
     };
     std::string expected;
@@ -123,8 +127,8 @@ TEST_F(LogTest, RecordsWrittenWhileSomeoneReadsTheLogAreKept) {
         SCOPED_TRACE(reader.what);
         DeleteFileW(LogFilePath().c_str());
         WriteLogLine(L"before");
-        HANDLE h = CreateFileW(LogFilePath().c_str(), GENERIC_READ, reader.share, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
+        HANDLE h = CreateFileW(LogFilePath().c_str(), GENERIC_READ, reader.share, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, h);
         std::thread release;
         if (reader.holdMs != INFINITE) {

@@ -46,11 +46,11 @@ TEST(TextConvTest, WhatTheCodePageHoldsDependsOnIt) {
     } const cases[] = {
         {L"", true, true},
         {L"D:\\Games\\setup.exe", true, true},
-        {L"C:\\T\u00e9l\u00e9chargements", true, true},            // Téléchargements
-        {L"C:\\\u4e0b\u8f7d", true, false},                        // 下载
-        {L"C:\\\U00020000", false, false},                          // outside GBK and 1252
-        {L"C:\\\u0101", true, false},                               // ā: 1252's best fit gives 'a'
-        {L"C:\\\u00e5ngstr\u00f6m", false, true},                  // å ö are not in GBK
+        {L"C:\\T\u00e9l\u00e9chargements", true, true},  // Téléchargements
+        {L"C:\\\u4e0b\u8f7d", true, false},              // 下载
+        {L"C:\\\U00020000", false, false},               // outside GBK and 1252
+        {L"C:\\\u0101", true, false},                    // ā: 1252's best fit gives 'a'
+        {L"C:\\\u00e5ngstr\u00f6m", false, true},        // å ö are not in GBK
     };
     for (const Case& c : cases) {
         EXPECT_EQ(codePage == 936 ? c.in936 : c.in1252, AnsiCodePageHolds(c.text))
@@ -69,11 +69,17 @@ TEST(TextConvTest, NoLookAlikeIsStoredForALostCharacter) {
         const char* in936;
         const char* in1252;
     } cases[] = {
-        {L"..\uff3c..\uff3cevil.exe", "..\xa3\xdc..\xa3\xdc" "evil.exe", "..?..?evil.exe"},
+        {L"..\uff3c..\uff3cevil.exe",
+         "..\xa3\xdc..\xa3\xdc"
+         "evil.exe",
+         "..?..?evil.exe"},
         {L"\u0101.bin", "\xa8\xa1.bin", "?.bin"},
         {L"\u00e5.bin", "?.bin", "\xe5.bin"},
         {L"\U0001F3AE.bin", "??.bin", "??.bin"},
-        {L"\u2215x", "\xa8\x4d" "x", "?x"},
+        {L"\u2215x",
+         "\xa8\x4d"
+         "x",
+         "?x"},
     };
     for (const auto& c : cases) {
         const std::string expected = codePage == 936 ? c.in936 : c.in1252;

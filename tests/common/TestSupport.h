@@ -32,6 +32,7 @@ public:
     bool Wait(DWORD timeoutMs, DWORD* exitCode);
     bool Running() const;
     DWORD pid() const { return pid_; }
+
 private:
     CHandle process_;
     DWORD pid_ = 0;

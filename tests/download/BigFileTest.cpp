@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/AppMessages.h"
+#include "base/ScopedHandles.h"
 #include "base/ServiceHost.h"
 #include "base/TextConv.h"
 #include "common/GameServiceJson.h"
@@ -14,7 +15,6 @@
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
-#include "base/ScopedHandles.h"
 #include "service/DownLoadConfig.h"
 
 using namespace enginetest;
@@ -142,8 +142,8 @@ TEST(BigFile, FilePast4GiBDownloadsAndVerifiesByteExact) {
     EXPECT_GE(ranges.size(), 1026u);
     // The segments around and above the 4 GiB mark, as the service saw them.
     for (uint64_t start : {kFourGiB - 4194304, kFourGiB, kFourGiB + 4194304}) {
-        const std::string range = "bytes=" + std::to_string(start) + "-" +
-                                  std::to_string(std::min(start + 4194304, kBigSize));
+        const std::string range =
+            "bytes=" + std::to_string(start) + "-" + std::to_string(std::min(start + 4194304, kBigSize));
         EXPECT_NE(std::find(ranges.begin(), ranges.end(), range), ranges.end()) << range;
     }
 }

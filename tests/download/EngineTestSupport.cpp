@@ -56,8 +56,7 @@ std::wstring TestFolder(const std::wstring& name) {
     return folder;
 }
 
-void SetUpTask(const std::wstring& path, const std::wstring& url, const std::string& md5,
-               uint64_t size) {
+void SetUpTask(const std::wstring& path, const std::wstring& url, const std::string& md5, uint64_t size) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     CDownLoadConfig::ScopedLock lock(config);
     TaskRecord& task = config.TaskFor(path);
@@ -78,8 +77,8 @@ MessageRecorder::MessageRecorder() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = kClass;
     RegisterClassW(&wc);
-    hwnd_ = CreateWindowExW(0, kClass, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
-                            wc.hInstance, nullptr);
+    hwnd_ =
+        CreateWindowExW(0, kClass, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
     SetMainWindow(hwnd_);
 }
 

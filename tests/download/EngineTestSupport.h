@@ -25,8 +25,7 @@ std::vector<std::string> RangesFor(const std::wstring& fileName);
 std::wstring TestFolder(const std::wstring& name);
 
 // Sets up the task record of a download: status 1 (current), sel 0.
-void SetUpTask(const std::wstring& path, const std::wstring& url, const std::string& md5,
-               uint64_t size);
+void SetUpTask(const std::wstring& path, const std::wstring& url, const std::string& md5, uint64_t size);
 
 std::string LogText();
 

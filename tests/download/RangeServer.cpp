@@ -13,7 +13,9 @@ namespace {
 struct Winsock {
     HMODULE dll = LoadLibraryW(L"ws2_32.dll");
     template <class F>
-    F Get(const char* name) { return reinterpret_cast<F>(GetProcAddress(dll, name)); }
+    F Get(const char* name) {
+        return reinterpret_cast<F>(GetProcAddress(dll, name));
+    }
     decltype(&WSAStartup) startup = Get<decltype(&WSAStartup)>("WSAStartup");
     decltype(&::socket) socket = Get<decltype(&::socket)>("socket");
     decltype(&::bind) bind = Get<decltype(&::bind)>("bind");
@@ -76,9 +78,7 @@ bool RangeServer::Start() {
     return true;
 }
 
-std::wstring RangeServer::Url() const {
-    return L"http://127.0.0.1:" + std::to_wstring(port_) + L"/file.bin";
-}
+std::wstring RangeServer::Url() const { return L"http://127.0.0.1:" + std::to_wstring(port_) + L"/file.bin"; }
 
 void RangeServer::AcceptLoop() {
     while (!stopping_) {
@@ -87,10 +87,8 @@ void RangeServer::AcceptLoop() {
         // WinINet keeps idle connections for a minute; the server must not
         // wait for them when the test ends.
         DWORD timeout = 200;
-        Ws().setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&timeout),
-                        sizeof(timeout));
-        Ws().setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<char*>(&timeout),
-                        sizeof(timeout));
+        Ws().setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&timeout), sizeof(timeout));
+        Ws().setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<char*>(&timeout), sizeof(timeout));
         clients_.emplace_back([this, client] { Serve(client); });
     }
 }

@@ -74,8 +74,8 @@ TEST(EngineChild, DISABLED_ExitWhileHeld) {
 
     ASSERT_TRUE(PlanSegments(task));
     CThreadPool::Instance().Start();
-    ASSERT_TRUE(testsupport::WaitFor([] { return ThreadByteCounters::Instance().Total() > 200000; },
-                                     kLongWait));
+    ASSERT_TRUE(
+        testsupport::WaitFor([] { return ThreadByteCounters::Instance().Total() > 200000; }, kLongWait));
     CThreadPool::Instance().Pause();
     Sleep(1500);  // until the transfers have reached the closed gate
     StopEngineForExit();
@@ -135,8 +135,8 @@ TEST(EngineChild, DISABLED_ExitWhileReading) {
     CSegmentTable::Instance().SetCurrentTask(child.path);
     ASSERT_TRUE(PlanSegments(task));
     CThreadPool::Instance().Start();
-    ASSERT_TRUE(testsupport::WaitFor([] { return ThreadByteCounters::Instance().Total() > 300000; },
-                                     kLongWait));
+    ASSERT_TRUE(
+        testsupport::WaitFor([] { return ThreadByteCounters::Instance().Total() > 300000; }, kLongWait));
     StopEngineForExit();
     config.SaveDownloading();
     EXPECT_TRUE(WaitForEngineToEnd(5000)) << "a worker was still reading after the drain";
@@ -417,8 +417,8 @@ TEST_F(EngineRestart, AKillDuringASlowTransferLosesOnlyTheLastSeconds) {
     ASSERT_TRUE(child.Start(testsupport::ModuleFolder() + L"kvtest_download.exe",
                             L"--gtest_also_run_disabled_tests "
                             L"--gtest_filter=EngineChild.DISABLED_SlowTransferUntilKilled"));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return gameservice::SentBytes() - sentBefore > 8 * kBytesPerSecond; },
-                                     kLongWait));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return gameservice::SentBytes() - sentBefore > 8 * kBytesPerSecond; }, kLongWait));
     CHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child.pid()));
     ASSERT_TRUE(process.valid());
     ASSERT_TRUE(TerminateProcess(process.get(), 9));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/AppMessages.h"
 #include "common/TestSupport.h"
 #include "download/EngineTestSupport.h"
-#include "base/AppMessages.h"
 #include "download/SaveFile.h"
 #include "service/DownLoadConfig.h"
 
@@ -73,8 +73,7 @@ TEST_F(SaveFileTest, AWholeSegmentLandsByteExactBetweenItsNeighbours) {
     std::string segment(4194304 - 3, '\0');
     for (size_t i = 0; i < segment.size(); ++i) segment[i] = char('a' + (i * 7 + i / 4096) % 26);
     ASSERT_TRUE(files.OpenFile(key, size));
-    EXPECT_EQ(files.WriteAt(key, segment.data(), offset, uint32_t(segment.size())),
-              uint32_t(segment.size()));
+    EXPECT_EQ(files.WriteAt(key, segment.data(), offset, uint32_t(segment.size())), uint32_t(segment.size()));
     std::string expected(size, '\0');
     expected.replace(offset, segment.size(), segment);
     EXPECT_TRUE(Contents(key) == expected);

@@ -57,23 +57,59 @@ TEST(SpeedLimiter, AverageAndAllowanceTogether) {
     // {limitEnabled, limitKBps, hasCurrentTask, speed, paused, throttled}
     const LimitedGateCase cases[] = {
         {"spent allowance shuts an open gate at the limit",
-         {true, 100, true, 100000, false, false}, false, false, GateAction::Close, false},
+         {true, 100, true, 100000, false, false},
+         false,
+         false,
+         GateAction::Close,
+         false},
         {"refilled allowance reopens it at the limit",
-         {true, 100, true, 100000, false, true}, true, false, GateAction::Open, false},
+         {true, 100, true, 100000, false, true},
+         true,
+         false,
+         GateAction::Open,
+         false},
         {"average above the limit holds despite an allowance",
-         {true, 100, true, 112641, false, false}, true, false, GateAction::Close, true},
+         {true, 100, true, 112641, false, false},
+         true,
+         false,
+         GateAction::Close,
+         true},
         {"average hold lasts between the marks",
-         {true, 100, true, 100000, false, true}, true, true, GateAction::None, true},
+         {true, 100, true, 100000, false, true},
+         true,
+         true,
+         GateAction::None,
+         true},
         {"average hold ends below the low mark",
-         {true, 100, true, 92159, false, true}, true, true, GateAction::Open, false},
+         {true, 100, true, 92159, false, true},
+         true,
+         true,
+         GateAction::Open,
+         false},
         {"below the low mark a spent allowance still holds",
-         {true, 100, true, 92159, false, true}, false, true, GateAction::None, false},
+         {true, 100, true, 92159, false, true},
+         false,
+         true,
+         GateAction::None,
+         false},
         {"paused: the gate is the player's",
-         {true, 100, true, 100000, true, false}, false, false, GateAction::None, false},
+         {true, 100, true, 100000, true, false},
+         false,
+         false,
+         GateAction::None,
+         false},
         {"no limit: the allowance does not count",
-         {false, 100, true, 0, false, true}, false, true, GateAction::Open, false},
+         {false, 100, true, 0, false, true},
+         false,
+         true,
+         GateAction::Open,
+         false},
         {"no current task: the gate opens",
-         {true, 100, false, 0, false, true}, false, false, GateAction::Open, false},
+         {true, 100, false, 0, false, true},
+         false,
+         false,
+         GateAction::Open,
+         false},
     };
     for (const LimitedGateCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,9 +234,9 @@ private:
         limiter_.Refill(in_, now_);
         in_.throttled = throttled_;
         switch (limiter_.Decide(in_)) {
-            case GateAction::Close: throttled_ = true; break;
-            case GateAction::Open: throttled_ = false; break;
-            case GateAction::None: break;
+        case GateAction::Close: throttled_ = true; break;
+        case GateAction::Open: throttled_ = false; break;
+        case GateAction::None: break;
         }
         if (++ticks_ % 5 == 0) meter_.Sample(total_, now_);
         nextTick_ = now_ + 100 + ticks_ % 5;

@@ -62,7 +62,12 @@ TEST_F(SchedulerJobs, PollAddedOnceRunsNextTickAndRemovesItself) {
 }
 
 TEST_F(SchedulerJobs, JobRemovingItselfDoesNotSkipTheNext) {
-    scheduler.AddJob([this] { runs += "7"; scheduler.RemoveJob(7); }, 0, 1, 7);
+    scheduler.AddJob(
+        [this] {
+            runs += "7";
+            scheduler.RemoveJob(7);
+        },
+        0, 1, 7);
     scheduler.AddJob([this] { runs += "8"; }, 0, 1, 8);
     EXPECT_EQ(TickAndCollect(), "378");
     EXPECT_EQ(TickAndCollect(), "38");

@@ -40,8 +40,7 @@ protected:
 
     // Puts a file of `size` random bytes into the catalogue and makes it the
     // current task in `folder`.
-    TaskRecord& Prepare(const std::wstring& folder, const std::wstring& name, uint32_t size,
-                        uint32_t seed) {
+    TaskRecord& Prepare(const std::wstring& folder, const std::wstring& name, uint32_t size, uint32_t seed) {
         bytes = RandomBytes(size, seed);
         fileName = name;
         path = TestFolder(folder) + name;
@@ -67,8 +66,8 @@ protected:
         const uint64_t before = ThreadByteCounters::Instance().Total();
         if (!PlanSegments(task)) return false;
         CThreadPool::Instance().Start();
-        return testsupport::WaitFor(
-            [&] { return ThreadByteCounters::Instance().Total() > before + bytes; }, kLongWait);
+        return testsupport::WaitFor([&] { return ThreadByteCounters::Instance().Total() > before + bytes; },
+                                    kLongWait);
     }
 
     size_t QueuedOfTask() {
@@ -106,8 +105,8 @@ TEST_F(EngineTransfer, MultiSegmentFileArrivesByteExact) {
     for (const wchar_t* folder : {L"plain", L"\u0915\u0916\u0E01 folder"}) {
         SCOPED_TRACE(WideToUtf8(folder));
         gameservice::Reset();
-        TaskRecord& task = Prepare(folder, std::wstring(L"multi") + (folder[0] == L'p' ? L"1" : L"2") + L".bin",
-                                   10000000, 7);
+        TaskRecord& task = Prepare(
+            folder, std::wstring(L"multi") + (folder[0] == L'p' ? L"1" : L"2") + L".bin", 10000000, 7);
         ASSERT_TRUE(PlanSegments(task));
         EXPECT_EQ(RunToVerify(), 1);
 
@@ -132,7 +131,8 @@ TEST_F(EngineTransfer, AnAddressOfAnyLengthIsFetchedWithItsQuery) {
     bytes = RandomBytes(5000000, 31);
     fileName = L"signed.bin";
     path = TestFolder(L"signed") + fileName;
-    const std::wstring address = PutCatalogFile(fileName, bytes) + L"?expires=1893456000&token=" + token + L"#top";
+    const std::wstring address =
+        PutCatalogFile(fileName, bytes) + L"?expires=1893456000&token=" + token + L"#top";
     ASSERT_GT(address.size(), 2000u);
     SetUpTask(path, address, Md5Of(bytes), static_cast<uint32_t>(bytes.size()));
     CSegmentTable::Instance().SetCurrentTask(path);
@@ -166,8 +166,7 @@ TEST_F(EngineTransfer, RequestCarriesTheExactHeaders) {
             if (_stricmp(name.c_str(), want) == 0) ours.push_back(want);
         }
     }
-    EXPECT_EQ(ours, (std::vector<std::string>{"Accept", "Pragma", "Cache-Control", "Connection",
-                                              "Range"}));
+    EXPECT_EQ(ours, (std::vector<std::string>{"Accept", "Pragma", "Cache-Control", "Connection", "Range"}));
 }
 
 struct DigestCase {
@@ -201,8 +200,8 @@ TEST_F(EngineTransfer, WrongDigestDeletesFileAndResetsTask) {
         EXPECT_EQ(task.status.load(), kTaskNotStarted);
         EXPECT_EQ(CDownLoadConfig::Instance().GetOverallStatus(), kOverallInProgress);
         EXPECT_TRUE(CWebRequest::Instance().HasConnection(path)) << "kept for the next attempt";
-        const std::string line = WideToAnsi(path) + " MD5 failed\xA3\xBBTRUE_MD5=" + task.md5 +
-                                 ",FALSE_MD5=" + Md5Of(served);
+        const std::string line =
+            WideToAnsi(path) + " MD5 failed\xA3\xBBTRUE_MD5=" + task.md5 + ",FALSE_MD5=" + Md5Of(served);
         EXPECT_NE(LogText().find(line), std::string::npos) << line;
     }
 }
@@ -213,8 +212,8 @@ TEST_F(EngineTransfer, ServerAnswering200ToRangesWritesNothing) {
     ASSERT_TRUE(PlanSegments(task));
     CThreadPool::Instance().Start();
     // Twelve failed requests in a row start the reachability poll.
-    EXPECT_TRUE(testsupport::WaitFor(
-        [] { return CTickScheduler::Instance().HasJob(kJobReachability); }, kLongWait));
+    EXPECT_TRUE(
+        testsupport::WaitFor([] { return CTickScheduler::Instance().HasJob(kJobReachability); }, kLongWait));
     CThreadPool::Instance().Pause();
     EXPECT_TRUE(testsupport::WaitFor([&] { return QueuedOfTask() == 3; }, kLongWait));
 
@@ -317,8 +316,8 @@ TEST_F(EngineTransfer, ALimitedTransferNeverRunsAheadOfTheLimit) {
     CDownLoadConfig::Instance().speed.store(kbps);
     CDownLoadConfig::Instance().isLimit.store(1);
     // The limiter's next tick turns the limit into an allowance.
-    ASSERT_TRUE(testsupport::WaitFor(
-        [] { return CSpeedLimiter::Instance().Allowance() <= 65536 / 5; }, 5000));
+    ASSERT_TRUE(
+        testsupport::WaitFor([] { return CSpeedLimiter::Instance().Allowance() <= 65536 / 5; }, 5000));
     const uint64_t before = ThreadByteCounters::Instance().Total();
     const DWORD start = GetTickCount();
     ASSERT_TRUE(PlanSegments(task));
@@ -477,8 +476,8 @@ TEST_F(EngineTransfer, PartialAnswerAtTheWrongOffsetIsAFailedAttempt) {
     TaskRecord& task = CDownLoadConfig::Instance().TaskFor(path);
     ASSERT_TRUE(PlanSegments(task));
     CThreadPool::Instance().Start();
-    EXPECT_TRUE(testsupport::WaitFor(
-        [] { return CTickScheduler::Instance().HasJob(kJobReachability); }, kLongWait))
+    EXPECT_TRUE(
+        testsupport::WaitFor([] { return CTickScheduler::Instance().HasJob(kJobReachability); }, kLongWait))
         << "counted as failed requests";
     CThreadPool::Instance().Pause();
     EXPECT_TRUE(testsupport::WaitFor([&] { return QueuedOfTask() == 2; }, kLongWait));

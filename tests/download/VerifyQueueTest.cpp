@@ -45,8 +45,7 @@ TEST(VerifyQueue, FilesQueuedBackToBackAreEachCheckedInOrder) {
     EXPECT_EQ(missingTask.status.load(), kTaskNotStarted);
     EXPECT_EQ(missingTask.sel.load(), 0);
     const std::string log = LogText();
-    EXPECT_NE(log.find("missing.bin MD5 failed\xA3\xBBTRUE_MD5=" + Md5Of(good) +
-                       ",FALSE_MD5=" + Md5Of("")),
+    EXPECT_NE(log.find("missing.bin MD5 failed\xA3\xBBTRUE_MD5=" + Md5Of(good) + ",FALSE_MD5=" + Md5Of("")),
               std::string::npos);
 }
 
@@ -115,8 +114,7 @@ protected:
     void WriteSegment(int index, const std::string& bytes) {
         const size_t start = size_t(index) * kSegmentSize;
         const size_t length = std::min<size_t>(kSegmentSize, bytes.size() - start);
-        ASSERT_EQ(CSaveFile::Instance().WriteAt(path, bytes.data() + start, start, uint32_t(length)),
-                  length);
+        ASSERT_EQ(CSaveFile::Instance().WriteAt(path, bytes.data() + start, start, uint32_t(length)), length);
     }
     // Segments 0 and 1 written and handed over; waits until they are hashed.
     void HashFirstTwoAhead() {
@@ -211,8 +209,8 @@ TEST_F(DigestAhead, AVerdictUnderWayHoldsNoTransfer) {
     MSG msg = {};
     ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, kWait, &msg));
     EXPECT_EQ(msg.wParam, 1u);
-    EXPECT_TRUE(testsupport::WaitFor([&] { return !check.WaitForReach(path, CVerifyQueue::kReach, 0); },
-                                     kWait))
+    EXPECT_TRUE(
+        testsupport::WaitFor([&] { return !check.WaitForReach(path, CVerifyQueue::kReach, 0); }, kWait))
         << "held again once the verdicts are given";
 }
 

@@ -57,9 +57,9 @@ protected:
 };
 
 TEST_F(DownloadControlTest, PauseAndContinueOnTheButton) {
-    ASSERT_TRUE(WriteCatalogBytes(L"a.bin", 2 * kSegment + 5, 7));  // three ranges
-    ASSERT_TRUE(WriteCatalogBytes(L"b.bin", kSegment + kMiB, 8));   // two ranges
-    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 1000000}"));   // a range takes seconds
+    ASSERT_TRUE(WriteCatalogBytes(L"a.bin", 2 * kSegment + 5, 7));   // three ranges
+    ASSERT_TRUE(WriteCatalogBytes(L"b.bin", kSegment + kMiB, 8));    // two ranges
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 1000000}"));  // a range takes seconds
 
     ChildProcess app;
     HWND hwnd = Start(app);
@@ -85,16 +85,19 @@ TEST_F(DownloadControlTest, PauseAndContinueOnTheButton) {
     for (const wchar_t* name : {L"a.bin", L"b.bin"}) {
         SCOPED_TRACE(Ansi(name));
         EXPECT_TRUE(WaitFor([&] { return Verified(folder_ + name); }, 120000))
-            << "stalled after continuing; requests:\n" << RequestSummary()
-            << "log:\n" << testsupport::ReadFileBytes(LogFilePath());
+            << "stalled after continuing; requests:\n"
+            << RequestSummary() << "log:\n"
+            << testsupport::ReadFileBytes(LogFilePath());
         EXPECT_TRUE(SameAsCatalog(name));
     }
     // Every click is reported, whatever it did.
-    EXPECT_TRUE(WaitFor([] {
-        const std::vector<std::string> actions = StatActions();
-        return std::count(actions.begin(), actions.end(), "game_download") == 3 &&
-               std::count(actions.begin(), actions.end(), "game_download_finish") == 1;
-    }, 10000));
+    EXPECT_TRUE(WaitFor(
+        [] {
+            const std::vector<std::string> actions = StatActions();
+            return std::count(actions.begin(), actions.end(), "game_download") == 3 &&
+                   std::count(actions.begin(), actions.end(), "game_download_finish") == 1;
+        },
+        10000));
     QuitAndExpectCleanExit(app, hwnd);
 }
 
@@ -112,10 +115,13 @@ TEST_F(DownloadControlTest, QuitFromTheTrayMidDownloadThenTheNextStartResumes) {
         ASSERT_TRUE(WaitFor([] { return FileRequests().size() >= 12; }, 10000)) << RequestSummary();
         ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 200000}"));  // the thirteenth range crawls
         // The first twelve ranges are in once the record's count says so.
-        ASSERT_TRUE(WaitFor([] {
-            Json::Value downloading;
-            return ReadProgramDocument(L"downloading", downloading) && downloading["sel"].asInt() >= 12;
-        }, 60000)) << RequestSummary();
+        ASSERT_TRUE(WaitFor(
+            [] {
+                Json::Value downloading;
+                return ReadProgramDocument(L"downloading", downloading) && downloading["sel"].asInt() >= 12;
+            },
+            60000))
+            << RequestSummary();
 
         ClickControl(hwnd, L"downLoad.xml", L"btnDownLoad");  // pause: the transfer is held mid-range
         EXPECT_TRUE(WaitFor([&] { return DownloadButtonImage(hwnd) == L"keepOnDownload.png"; }, 10000));
@@ -164,10 +170,12 @@ TEST_F(DownloadControlTest, QuitFromTheTrayMidDownloadThenTheNextStartResumes) {
     }
     // This start reports itself, not a first run, and no button: it went on by itself.
     std::vector<std::string> actions;
-    EXPECT_TRUE(WaitFor([&] {
-        actions = StatActions();
-        return std::find(actions.begin(), actions.end(), "game_download_finish") != actions.end();
-    }, 10000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            actions = StatActions();
+            return std::find(actions.begin(), actions.end(), "game_download_finish") != actions.end();
+        },
+        10000));
     ASSERT_FALSE(actions.empty());
     EXPECT_EQ("tool_startup", actions.front());
     EXPECT_EQ(0, std::count(actions.begin(), actions.end(), "tool_firstrun"));
@@ -198,7 +206,8 @@ TEST_F(DownloadControlTest, QuitWhileReadingEndsPromptlyAndKeepsWhatArrived) {
         HWND hwnd = Start(app);
         ASSERT_NE(nullptr, hwnd);
         ASSERT_TRUE(StartDownloadByButton(hwnd));
-        ASSERT_TRUE(WaitFor([] { return RequestsFor("reading.bin").size() >= 3; }, 10000)) << RequestSummary();
+        ASSERT_TRUE(WaitFor([] { return RequestsFor("reading.bin").size() >= 3; }, 10000))
+            << RequestSummary();
         Sleep(3000);  // some hundred kilobytes into each range
 
         ShowWindow(hwnd, SW_SHOWNORMAL);
@@ -272,15 +281,15 @@ TEST_F(DownloadControlTest, TheSessionEndingSavesWhatArrivedBeforeTheProcessIsEn
     ASSERT_NE(nullptr, hwnd);
     ASSERT_TRUE(StartDownloadByButton(hwnd));
     ASSERT_TRUE(WaitFor([] { return RequestsFor("session.bin").size() >= 3; }, 10000)) << RequestSummary();
-    Sleep(3000);  // some hundred kilobytes into each range
+    Sleep(3000);                // some hundred kilobytes into each range
     ShowWindow(hwnd, SW_HIDE);  // in the tray, as the autorun leaves it
 
     DWORD_PTR answer = 0;
-    ASSERT_TRUE(SendMessageTimeoutW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
-                                    &answer));
+    ASSERT_TRUE(
+        SendMessageTimeoutW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &answer));
     EXPECT_EQ(TRUE, answer) << "the program held the session up";
-    ASSERT_TRUE(SendMessageTimeoutW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000,
-                                    &answer));
+    ASSERT_TRUE(
+        SendMessageTimeoutW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer));
     const uint64_t total = gameservice::SentBytes();
     // What Windows does once every window has answered.
     HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, app.pid());
@@ -336,7 +345,8 @@ TEST_F(DownloadControlTest, APollContinueThatFailsItsCheckShowsNothingAndWatches
 
     ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": null}"));
     EXPECT_TRUE(WaitFor([&] { return Verified(folder_ + L"flaky.bin"); }, 120000))
-        << "the download stayed parked\n" << RequestSummary() << testsupport::ReadFileBytes(LogFilePath());
+        << "the download stayed parked\n"
+        << RequestSummary() << testsupport::ReadFileBytes(LogFilePath());
     EXPECT_TRUE(SameAsCatalog(L"flaky.bin"));
     QuitAndExpectCleanExit(app, hwnd);
 }
@@ -360,10 +370,13 @@ TEST_F(DownloadControlTest, AFolderWithAccentedLettersIsResumedAfterARestartAndF
         HWND hwnd = Start(app);
         ASSERT_NE(nullptr, hwnd);
         ASSERT_TRUE(StartDownloadByButton(hwnd));
-        ASSERT_TRUE(WaitFor([] {
-            Json::Value downloading;
-            return ReadProgramDocument(L"downloading", downloading) && downloading["sel"].asInt() >= 1;
-        }, 60000)) << RequestSummary();
+        ASSERT_TRUE(WaitFor(
+            [] {
+                Json::Value downloading;
+                return ReadProgramDocument(L"downloading", downloading) && downloading["sel"].asInt() >= 1;
+            },
+            60000))
+            << RequestSummary();
         ClickControl(hwnd, L"downLoad.xml", L"btnDownLoad");  // pause, then quit as a player would
         EXPECT_TRUE(WaitFor([&] { return DownloadButtonImage(hwnd) == L"keepOnDownload.png"; }, 10000));
         QuitAndExpectCleanExit(app, hwnd);
@@ -380,7 +393,8 @@ TEST_F(DownloadControlTest, AFolderWithAccentedLettersIsResumedAfterARestartAndF
     EXPECT_TRUE(WaitFor([&] { return Verified(file); }, 120000))
         << RequestSummary() << testsupport::ReadFileBytes(LogFilePath());
     EXPECT_TRUE(testsupport::ReadFileBytes(gameservice::CatalogFolder() + L"game.bin") ==
-                testsupport::ReadFileBytes(file)) << "not byte-exact";
+                testsupport::ReadFileBytes(file))
+        << "not byte-exact";
     EXPECT_FALSE(FileExists(file + L".temp"));
     for (const FileRequest& r : RequestsFor("game.bin")) EXPECT_GE(r.first, kSegment) << RequestSummary();
     QuitAndExpectCleanExit(again, hwnd);
@@ -388,7 +402,7 @@ TEST_F(DownloadControlTest, AFolderWithAccentedLettersIsResumedAfterARestartAndF
 }
 
 TEST_F(DownloadControlTest, TheSpeedLimitFromTheSettingsWindowHoldsTheTransferNearIt) {
-    const int kLimit = 300;      // KB/s
+    const int kLimit = 300;        // KB/s
     const size_t size = 8 * kMiB;  // close to half a minute at the limit
     ASSERT_TRUE(WriteCatalogBytes(L"limited.bin", size, 11));
 

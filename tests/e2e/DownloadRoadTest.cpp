@@ -13,10 +13,10 @@
 #include "E2eSupport.h"
 #include "PlayerInput.h"
 #include "ProgramFixture.h"
+#include "base/TextConv.h"
 #include "common/GameServiceJson.h"
 #include "service/JsonText.h"
 #include "service/Md5.h"
-#include "base/TextConv.h"
 
 using testsupport::ChildProcess;
 using testsupport::WaitFor;
@@ -71,16 +71,16 @@ TEST_F(DownloadRoadTest, FromTheButtonToTheLaunchedInstaller) {
     const std::vector<StatEvent> events = StatEvents();
     std::vector<std::string> actions;
     for (const StatEvent& e : events) actions.push_back(e.Field("action"));
-    EXPECT_EQ((std::vector<std::string>{"tool_firstrun", "tool_startup", "game_download", "game_download_finish",
-                                        "tool_game_install_guide"}),
+    EXPECT_EQ((std::vector<std::string>{"tool_firstrun", "tool_startup", "game_download",
+                                        "game_download_finish", "tool_game_install_guide"}),
               actions);
     const std::string macId = Md5Hex(Ansi(GuidValue()));
     for (const StatEvent& e : events) {
         SCOPED_TRACE(e.Field("action"));
         std::vector<std::string> names;
         for (const auto& field : e.fields) names.push_back(field.first);
-        EXPECT_EQ((std::vector<std::string>{"action", "adwordId", "c", "gameId", "macId", "pmId", "serverId", "type",
-                                            "userId", "userName"}),
+        EXPECT_EQ((std::vector<std::string>{"action", "adwordId", "c", "gameId", "macId", "pmId", "serverId",
+                                            "type", "userId", "userName"}),
                   names);
         EXPECT_EQ(macId, e.Field("macId"));
         EXPECT_EQ("879", e.Field("gameId"));
@@ -174,14 +174,14 @@ TEST_F(DownloadRoadTest, AFileFailingItsDigestIsReportedAndFetchedAgainOnTheWayT
         EXPECT_EQ(WideToUtf8(failure), e.Field("msg"));
         std::vector<std::string> names;
         for (const auto& field : e.fields) names.push_back(field.first);
-        EXPECT_EQ((std::vector<std::string>{"action", "adwordId", "c", "gameId", "level", "macId", "msg", "pmId",
-                                            "serverId", "type", "userId", "userName"}),
+        EXPECT_EQ((std::vector<std::string>{"action", "adwordId", "c", "gameId", "level", "macId", "msg",
+                                            "pmId", "serverId", "type", "userId", "userName"}),
                   names);
         EXPECT_FALSE(actions.empty() || actions.back() == "game_download_finish") << "reported out of order";
     }
     EXPECT_GE(failures, 1);
-    EXPECT_EQ((std::vector<std::string>{"tool_firstrun", "tool_startup", "game_download", "game_download_finish",
-                                        "tool_game_install_guide"}),
+    EXPECT_EQ((std::vector<std::string>{"tool_firstrun", "tool_startup", "game_download",
+                                        "game_download_finish", "tool_game_install_guide"}),
               actions);
 }
 
@@ -193,8 +193,8 @@ TEST_F(DownloadRoadTest, StartWhileTheServiceIsAwayThenItComesUp) {
     ChildProcess app;
     HWND hwnd = Start(app);
     ASSERT_NE(nullptr, hwnd);
-    EXPECT_TRUE(WaitFor([&] { return ControlShowsImage(hwnd, L"downLoad.xml", L"layDefaultImg", L"defslides.jpg"); },
-                        10000))
+    EXPECT_TRUE(WaitFor(
+        [&] { return ControlShowsImage(hwnd, L"downLoad.xml", L"layDefaultImg", L"defslides.jpg"); }, 10000))
         << "the slides panel does not show its default picture";
     EXPECT_EQ(0, SlidesRequestCount());
 
@@ -207,13 +207,16 @@ TEST_F(DownloadRoadTest, StartWhileTheServiceIsAwayThenItComesUp) {
     // The service comes back: the poll learns it and stops.
     ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": null}"));
     int seen = AddressRequestCount();
-    EXPECT_TRUE(WaitFor([&] {
-        Sleep(3000);  // longer than the poll's period
-        const int now = AddressRequestCount();
-        const bool quiet = now == seen && now > atStart + 3;
-        seen = now;
-        return quiet;
-    }, 60000)) << "the poll goes on after the service came back";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            Sleep(3000);  // longer than the poll's period
+            const int now = AddressRequestCount();
+            const bool quiet = now == seen && now > atStart + 3;
+            seen = now;
+            return quiet;
+        },
+        60000))
+        << "the poll goes on after the service came back";
 
     ASSERT_TRUE(StartDownloadByButton(hwnd));
     for (const wchar_t* name : {L"game.bin", L"more.bin"}) {
@@ -222,10 +225,12 @@ TEST_F(DownloadRoadTest, StartWhileTheServiceIsAwayThenItComesUp) {
             << testsupport::ReadFileBytes(LogFilePath());
         EXPECT_TRUE(SameAsCatalog(name));
     }
-    EXPECT_TRUE(WaitFor([&] {
-        const std::vector<std::string> actions = StatActions();
-        return std::find(actions.begin(), actions.end(), "game_download_finish") != actions.end();
-    }, 10000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::vector<std::string> actions = StatActions();
+            return std::find(actions.begin(), actions.end(), "game_download_finish") != actions.end();
+        },
+        10000));
     // Nothing to install in this catalogue: the window stays until the player quits.
     EXPECT_TRUE(IsWindowVisible(hwnd));
     QuitAndExpectCleanExit(app, hwnd);
@@ -240,7 +245,8 @@ struct OutOfSight {
 
 const OutOfSight kOutOfSight[] = {
     {"Escape", [](HWND w) { PressKey(w, VK_ESCAPE); }, [](HWND w) { return !IsWindowVisible(w); }},
-    {"btnMin", [](HWND w) { ClickControl(w, L"downLoad.xml", L"btnMin"); }, [](HWND w) { return IsIconic(w) != FALSE; }},
+    {"btnMin", [](HWND w) { ClickControl(w, L"downLoad.xml", L"btnMin"); },
+     [](HWND w) { return IsIconic(w) != FALSE; }},
 };
 
 TEST_F(DownloadRoadTest, ASecondStartBringsTheRunningDownloadForward) {
@@ -256,10 +262,12 @@ TEST_F(DownloadRoadTest, ASecondStartBringsTheRunningDownloadForward) {
         HWND hwnd = Start(first);
         ASSERT_NE(nullptr, hwnd);
         ASSERT_TRUE(StartDownloadByButton(hwnd));
-        ASSERT_TRUE(WaitFor([&] {
-            way.put(hwnd);
-            return WaitFor([&] { return way.gone(hwnd); }, 1000);
-        }, 20000));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                way.put(hwnd);
+                return WaitFor([&] { return way.gone(hwnd); }, 1000);
+            },
+            20000));
         EXPECT_TRUE(first.Running()) << "putting the window away ended the program";
         // The first start's events are out: start-up, first run, the button.
         EXPECT_TRUE(WaitFor([] { return StatEvents().size() >= 3; }, 10000));
@@ -275,7 +283,8 @@ TEST_F(DownloadRoadTest, ASecondStartBringsTheRunningDownloadForward) {
             << "the first window was not shown again";
         EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == hwnd; }, 10000))
             << "the first window is not in the foreground";
-        EXPECT_EQ(logBefore, testsupport::ReadFileBytes(LogFilePath())) << "the second start wrote to the log";
+        EXPECT_EQ(logBefore, testsupport::ReadFileBytes(LogFilePath()))
+            << "the second start wrote to the log";
         Sleep(1000);  // a statistics event of the second start would be out by now
         EXPECT_EQ(eventsBefore, StatEvents().size()) << "the second start reported an event";
 

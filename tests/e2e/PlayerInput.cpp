@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "E2eSupport.h"
-#include "base/AppMessages.h"
 #include "app/TrayIcon.h"
+#include "base/AppMessages.h"
 #include "common/TestSupport.h"
 #include "ui/ControlUI.h"
 #include "ui/DialogBuilder.h"
@@ -153,7 +153,8 @@ void PressKey(HWND window, UINT key) {
 }
 
 HWND VisibleWindow(const wchar_t* title, DWORD pid) {
-    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, title); w; w = FindWindowExW(nullptr, w, nullptr, title))
+    for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, title); w;
+         w = FindWindowExW(nullptr, w, nullptr, title))
         if (IsWindowVisible(w) && WindowProcess(w) == pid) return w;
     return nullptr;
 }
@@ -171,25 +172,27 @@ bool WaitUntilPainted(HWND window, const wchar_t* layout, const wchar_t* control
 bool StartDownloadByButton(HWND main) {
     if (!WaitUntilPainted(main, L"downLoad.xml", L"btnDownLoad", L"startDownload.png")) return false;
     ClickControl(main, L"downLoad.xml", L"btnDownLoad");
-    return WaitFor([&] { return !FileRequests().empty() || DownloadButtonImage(main) == L"stopDownload.png"; },
-                   30000);
+    return WaitFor(
+        [&] { return !FileRequests().empty() || DownloadButtonImage(main) == L"stopDownload.png"; }, 30000);
 }
 
 HWND OpenExitPromptFromTray(HWND main) {
     const DWORD pid = WindowProcess(main);
     HWND prompt = nullptr;
-    WaitFor([&] {
-        if ((prompt = VisibleWindow(kExitPromptTitle, pid)) != nullptr) return true;
-        HWND menu = VisibleWindow(kTrayMenuTitle, pid);
-        if (!menu) {
-            PostMessageW(main, WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_RBUTTONUP);
-            WaitForVisibleWindow(kTrayMenuTitle, pid, 5000);
-            return false;
-        }
-        Sleep(200);  // its first layout
-        ClickControl(menu, L"trayMenu.xml", L"menu_Exit");
-        return (prompt = WaitForVisibleWindow(kExitPromptTitle, pid, 3000)) != nullptr;
-    }, 60000);
+    WaitFor(
+        [&] {
+            if ((prompt = VisibleWindow(kExitPromptTitle, pid)) != nullptr) return true;
+            HWND menu = VisibleWindow(kTrayMenuTitle, pid);
+            if (!menu) {
+                PostMessageW(main, WM_TRAY_NOTIFY, TRAY_ICON_ID, WM_RBUTTONUP);
+                WaitForVisibleWindow(kTrayMenuTitle, pid, 5000);
+                return false;
+            }
+            Sleep(200);  // its first layout
+            ClickControl(menu, L"trayMenu.xml", L"menu_Exit");
+            return (prompt = WaitForVisibleWindow(kExitPromptTitle, pid, 3000)) != nullptr;
+        },
+        60000);
     return prompt;
 }
 
@@ -224,7 +227,8 @@ bool SetSpeedLimitInSettings(HWND main, int kbps) {
     ClickControl(dialog, L"settings.xml", L"optSpeed");
     ClickControl(dialog, L"settings.xml", L"txtSpeed");
     HWND edit = nullptr;
-    if (!WaitFor([&] { return (edit = FindWindowExW(dialog, nullptr, L"EditWnd", nullptr)) != nullptr; }, 10000))
+    if (!WaitFor([&] { return (edit = FindWindowExW(dialog, nullptr, L"EditWnd", nullptr)) != nullptr; },
+                 10000))
         return false;
     SendMessageW(edit, EM_SETSEL, 0, -1);
     for (wchar_t ch : std::to_wstring(kbps)) SendMessageW(edit, WM_CHAR, ch, 1);

@@ -11,8 +11,8 @@
 
 #include "E2eSupport.h"
 #include "PlayerInput.h"
-#include "base/AppMessages.h"
 #include "app/AppTestSupport.h"
+#include "base/AppMessages.h"
 #include "base/Autorun.h"
 #include "base/Log.h"
 #include "common/GameServiceClient.h"
@@ -26,7 +26,8 @@ protected:
 
     void SetUp() override {
         // An instance of an earlier test may still be ending.
-        ASSERT_TRUE(testsupport::WaitFor([] { return FindWindowW(nullptr, kMainWindowTitle) == nullptr; }, 60000))
+        ASSERT_TRUE(
+            testsupport::WaitFor([] { return FindWindowW(nullptr, kMainWindowTitle) == nullptr; }, 60000))
             << "another instance is running";
         gameservice::Reset();
         gameservice::ClearCatalog();
@@ -61,7 +62,9 @@ protected:
     }
 
     // The log says the file in the download folder passed its digest check.
-    static bool Verified(const std::wstring& path) { return FindLine(LogLines(), Ansi(path) + " MD5 success") >= 0; }
+    static bool Verified(const std::wstring& path) {
+        return FindLine(LogLines(), Ansi(path) + " MD5 success") >= 0;
+    }
 
     bool SameAsCatalog(const std::wstring& name) const {
         const std::string expected = testsupport::ReadFileBytes(gameservice::CatalogFolder() + name);

@@ -48,7 +48,8 @@ void Kill(ChildProcess& app) {
 uint64_t StoredProgress() {
     uint64_t kept = 0;
     Json::Value downloading, tasking;
-    if (ReadProgramDocument(L"downloading", downloading)) kept += uint64_t(downloading["sel"].asInt()) * 4194304;
+    if (ReadProgramDocument(L"downloading", downloading))
+        kept += uint64_t(downloading["sel"].asInt()) * 4194304;
     if (ReadProgramDocument(L"tasking", tasking) && tasking.isArray()) {
         for (const Json::Value& entry : tasking) {
             const uint64_t start = uint64_t(entry["index"].asInt()) * 4194304;
@@ -112,7 +113,8 @@ TEST_F(StressTest, DISABLED_QuitKillOrPauseAtRandomThenFinish) {
     auto finishDownload = [&] {
         ++downloads;
         if (!SameAsCatalog(L"stress.bin")) ++corrupt;
-        std::printf("finished: download %d %s\n", downloads, SameAsCatalog(L"stress.bin") ? "intact" : "CORRUPT");
+        std::printf("finished: download %d %s\n", downloads,
+                    SameAsCatalog(L"stress.bin") ? "intact" : "CORRUPT");
     };
     for (int round = 1; round <= rounds; ++round) {
         Sleep(500 + random() % 3000);
@@ -178,7 +180,8 @@ TEST_F(StressTest, DISABLED_QuitKillOrPauseAtRandomThenFinish) {
                     static_cast<unsigned long long>(median), median / kBytesPerSecond,
                     static_cast<unsigned long long>(lostPerKill.back()));
     }
-    std::printf("stress: %d rounds, hung %d, corrupt %d, refetched %.1f%% \n", rounds, hung, corrupt, refetched);
+    std::printf("stress: %d rounds, hung %d, corrupt %d, refetched %.1f%% \n", rounds, hung, corrupt,
+                refetched);
     EXPECT_EQ(0, hung);
     EXPECT_EQ(0, corrupt);
 }

@@ -32,10 +32,10 @@ TEST(AddressTokenTest, IsTheDigestOfGameTimestampAndKey) {
 TEST(ReplySignTest, SortsTheFieldsByBytesBeforeHashing) {
     // Sorted: "-5" < "300000" < "FGXXT_C1QS1WA8" < "abc" < "http..." < "setup.exe".
     const std::string expected = "2e945d670c54ad39a1c8130bf6fe1d0131a72e29";
-    EXPECT_EQ(expected, ComputeReplySign({"-5", kSigningKey, "setup.exe", "http://h/files/setup.exe", "abc",
-                                          "300000"}));
-    EXPECT_EQ(expected, ComputeReplySign({"setup.exe", "abc", "300000", "-5", "http://h/files/setup.exe",
-                                          kSigningKey}));
+    EXPECT_EQ(expected, ComputeReplySign(
+                            {"-5", kSigningKey, "setup.exe", "http://h/files/setup.exe", "abc", "300000"}));
+    EXPECT_EQ(expected, ComputeReplySign(
+                            {"setup.exe", "abc", "300000", "-5", "http://h/files/setup.exe", kSigningKey}));
     EXPECT_EQ(40u, ComputeReplySign({}).size());
     // The signature is over the sorted fields joined: a prefix goes first,
     // upper case before lower case, '-' before digits, bytes above 0x7F last.
@@ -53,16 +53,42 @@ TEST(PlainFileNameTest, OnlyNamesInsideTheFolderPass) {
         const wchar_t* name;
         bool plain;
     } cases[] = {
-        {L"setup.exe", true}, {L"data 1.bin", true}, {L"云垣.exe", true}, {L".hidden", true},
-        {L"CONSOLE.txt", true}, {L"COM10", true}, {L"LPT", true}, {L"a..b", true},
-        {L"", false}, {L".", false}, {L"..", false}, {L"...", false},
-        {L"..\\evil.exe", false}, {L"sub/evil.exe", false}, {L"C:evil.exe", false},
-        {L"C:\\Windows\\evil.exe", false}, {L"\\\\server\\share\\x", false},
-        {L"setup.exe:stream", false}, {L"a\tb", false}, {L"a\x7f", false},
-        {L"CON", false}, {L"con", false}, {L"NUL.txt", false}, {L"nul.tar.gz", false}, {L"AUX ", false},
-        {L"PRN .txt", false}, {L"COM1", false}, {L"lpt9.bin", false}, {L"CONOUT$", false},
-        {L"a?.exe", false}, {L"*.exe", false}, {L"a<b", false}, {L"a|b", false}, {L"a\"b", false},
-        {L"trailing.", false}, {L"trailing ", false},
+        {L"setup.exe", true},
+        {L"data 1.bin", true},
+        {L"云垣.exe", true},
+        {L".hidden", true},
+        {L"CONSOLE.txt", true},
+        {L"COM10", true},
+        {L"LPT", true},
+        {L"a..b", true},
+        {L"", false},
+        {L".", false},
+        {L"..", false},
+        {L"...", false},
+        {L"..\\evil.exe", false},
+        {L"sub/evil.exe", false},
+        {L"C:evil.exe", false},
+        {L"C:\\Windows\\evil.exe", false},
+        {L"\\\\server\\share\\x", false},
+        {L"setup.exe:stream", false},
+        {L"a\tb", false},
+        {L"a\x7f", false},
+        {L"CON", false},
+        {L"con", false},
+        {L"NUL.txt", false},
+        {L"nul.tar.gz", false},
+        {L"AUX ", false},
+        {L"PRN .txt", false},
+        {L"COM1", false},
+        {L"lpt9.bin", false},
+        {L"CONOUT$", false},
+        {L"a?.exe", false},
+        {L"*.exe", false},
+        {L"a<b", false},
+        {L"a|b", false},
+        {L"a\"b", false},
+        {L"trailing.", false},
+        {L"trailing ", false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.plain, IsPlainFileName(c.name)) << WideToUtf8(c.name);
 }
@@ -75,12 +101,28 @@ TEST(PlainFileNameTest, ReservedNamesAndSeparatorLookAlikesInEveryForm) {
         const wchar_t* name;
         bool plain;
     } cases[] = {
-        {L"COM\u00b9", false}, {L"com\u00b2", false}, {L"LPT\u00b3", false}, {L"lpt\u00b9.txt", false},
-        {L"Com\u00b2 .bin", false}, {L"LpT\u00b3.tar.gz", false}, {L"COM\u00b9 ", false}, {L"lpt\u00b2.", false},
-        {L"COM\u2074", true}, {L"COM\u00b9x", true}, {L"LPT\u00b9\u00b2", true}, {L"xCOM\u00b9", true},
-        {L"..\uff3c..\uff3cevil.exe", false}, {L"a\uff0fb", false}, {L"C\uff1aevil", false},
-        {L"a\u00a5b", false}, {L"a\u20a9b", false}, {L"a\u2215b", false}, {L"a\ufe68b", false},
-        {L"a\uff1f", false}, {L"\uff0a.exe", false}, {L"\uff21.bin", true},
+        {L"COM\u00b9", false},
+        {L"com\u00b2", false},
+        {L"LPT\u00b3", false},
+        {L"lpt\u00b9.txt", false},
+        {L"Com\u00b2 .bin", false},
+        {L"LpT\u00b3.tar.gz", false},
+        {L"COM\u00b9 ", false},
+        {L"lpt\u00b2.", false},
+        {L"COM\u2074", true},
+        {L"COM\u00b9x", true},
+        {L"LPT\u00b9\u00b2", true},
+        {L"xCOM\u00b9", true},
+        {L"..\uff3c..\uff3cevil.exe", false},
+        {L"a\uff0fb", false},
+        {L"C\uff1aevil", false},
+        {L"a\u00a5b", false},
+        {L"a\u20a9b", false},
+        {L"a\u2215b", false},
+        {L"a\ufe68b", false},
+        {L"a\uff1f", false},
+        {L"\uff0a.exe", false},
+        {L"\uff21.bin", true},
     };
     for (const auto& c : cases) EXPECT_EQ(c.plain, IsPlainFileName(c.name)) << WideToUtf8(c.name);
 }
@@ -127,8 +169,8 @@ protected:
         for (const Entry& e : entries) root["data"].append(EntryJson(e));
         if (!entries.empty()) {
             const Entry& first = entries.front();
-            root["sign"] = ComputeReplySign({"-5", kSigningKey, first.fileName, first.address, first.md5,
-                                             first.fileSize});
+            root["sign"] = ComputeReplySign(
+                {"-5", kSigningKey, first.fileName, first.address, first.md5, first.fileSize});
         } else {
             root["sign"] = "";
         }
@@ -153,7 +195,9 @@ protected:
         record.sel = sel;
     }
 
-    void WriteFile(const std::wstring& name) { ASSERT_TRUE(testsupport::WriteFileBytes(folder_ + name, "data")); }
+    void WriteFile(const std::wstring& name) {
+        ASSERT_TRUE(testsupport::WriteFileBytes(folder_ + name, "data"));
+    }
     bool Exists(const std::wstring& name) { return storetest::FileExists(folder_ + name); }
     TaskRecord Record(const std::wstring& name) { return config_.TaskSnapshot().at(folder_ + name); }
 
@@ -164,9 +208,9 @@ protected:
 };
 
 TEST_F(AddressReplyTest, NewFilesBecomeRecordsNotStarted) {
-    Json::Value reply = Reply({{"setup.exe", "http://h/files/setup.exe", "ABCDEF0123456789abcdef0123456789",
-                                "300000", "100"},
-                               {"\xe6\x95\xb0\xe6\x8d\xae.bin", "http://h/files/d", "aa", "99999999999", "5"}});
+    Json::Value reply =
+        Reply({{"setup.exe", "http://h/files/setup.exe", "ABCDEF0123456789abcdef0123456789", "300000", "100"},
+               {"\xe6\x95\xb0\xe6\x8d\xae.bin", "http://h/files/d", "aa", "99999999999", "5"}});
     reply["setupName"] = "setup.exe";
     ASSERT_EQ(ReplyOutcome::kMerged, Merge(reply));
     EXPECT_EQ(L"云垣  2.0", config_.DisplayTitle());
@@ -307,7 +351,8 @@ TEST_F(AddressReplyTest, SignatureMismatchStoresNothing) {
 
 // Replies that are not what the service promises are refused whole.
 TEST_F(AddressReplyTest, RepliesOfTheWrongShapeAreRefused) {
-    const Json::Value good = Reply({{"a.bin", "http://h/a", "aa", "10", "2"}, {"b.bin", "http://h/b", "bb", "1", "1"}});
+    const Json::Value good =
+        Reply({{"a.bin", "http://h/a", "aa", "10", "2"}, {"b.bin", "http://h/b", "bb", "1", "1"}});
     auto with = [&](const char* member, const Json::Value& value) {
         Json::Value reply = good;
         reply[member] = value;
@@ -367,8 +412,16 @@ TEST_F(AddressReplyTest, UnsafeFileNamesAreSkippedWithoutTouchingTheDisk) {
     const std::wstring parent = storetest::ScratchFolder(L"reply-parent");
     ASSERT_TRUE(testsupport::WriteFileBytes(parent + L"victim.txt", "keep"));
     const std::string victim = "..\\reply-parent\\victim.txt";
-    const std::string unsafe[] = {victim, "../reply-parent/victim.txt", "C:\\kvtest\\svcstore\\reply-parent\\victim.txt",
-                                  "victim.txt:ads", "NUL", "con.txt", "..", "a\x01" "b", ""};
+    const std::string unsafe[] = {victim,
+                                  "../reply-parent/victim.txt",
+                                  "C:\\kvtest\\svcstore\\reply-parent\\victim.txt",
+                                  "victim.txt:ads",
+                                  "NUL",
+                                  "con.txt",
+                                  "..",
+                                  "a\x01"
+                                  "b",
+                                  ""};
     std::vector<Entry> entries = {{"good.bin", "http://h/g", "aa", "1", "9"}};
     for (const std::string& name : unsafe) entries.push_back({name, "http://h/u", "aa", "1000", "9"});
     entries.push_back({"good2.bin", "http://h/g2", "aa", "2", "9"});
@@ -450,10 +503,11 @@ TEST_F(ReplyNameTest, NamesTheCodePageCannotHoldAreRefusedAndReported) {
     const std::wstring parent = storetest::ScratchFolder(L"reply-parent");
     ASSERT_TRUE(testsupport::WriteFileBytes(parent + L"evil.exe", "keep"));
     ExpectRefused({"good.bin",
-                   "..\xef\xbc\xbc..\xef\xbc\xbcreply-parent\xef\xbc\xbc" "evil.exe",  // full-width backslashes
-                   "\xc3\xa5\xc4\x81.bin",                  // å ā: å not in GBK, ā not in 1252
-                   "\xf0\x9f\x8e\xae.bin",                  // 🎮: in neither
-                   "x\xc2\xa5y.bin",                          // ¥: the backslash's byte under 932
+                   "..\xef\xbc\xbc..\xef\xbc\xbcreply-parent\xef\xbc\xbc"
+                   "evil.exe",              // full-width backslashes
+                   "\xc3\xa5\xc4\x81.bin",  // å ā: å not in GBK, ā not in 1252
+                   "\xf0\x9f\x8e\xae.bin",  // 🎮: in neither
+                   "x\xc2\xa5y.bin",        // ¥: the backslash's byte under 932
                    "good2.bin"},
                   {L"good.bin", L"good2.bin"});
     EXPECT_EQ("keep", testsupport::ReadFileBytes(parent + L"evil.exe"));
@@ -468,9 +522,10 @@ TEST_F(ReplyNameTest, NamesTheCodePageCannotHoldAreRefusedAndReported) {
 // One file on disk has one record: the first entry that names it is kept,
 // whatever the case, and so is the first of a name and its ".temp" file.
 TEST_F(ReplyNameTest, EntriesNamingTheSameFileAreRefusedAfterTheFirst) {
-    ExpectRefused({"Data.bin", "data.BIN", "DATA.BIN", "data.bin.TEMP", "x.Temp", "X", "x.temp.TEMP", "other.bin",
-                   "data.bi", "data.bin.temp.temp", "temp", ".temp"},
-                  {L"Data.bin", L"x.Temp", L"other.bin", L"data.bi", L"data.bin.temp.temp", L"temp", L".temp"});
+    ExpectRefused(
+        {"Data.bin", "data.BIN", "DATA.BIN", "data.bin.TEMP", "x.Temp", "X", "x.temp.TEMP", "other.bin",
+         "data.bi", "data.bin.temp.temp", "temp", ".temp"},
+        {L"Data.bin", L"x.Temp", L"other.bin", L"data.bi", L"data.bin.temp.temp", L"temp", L".temp"});
 }
 
 }  // namespace
@@ -497,7 +552,8 @@ TEST(PlanFailureTest, APathTooLongForTheSystemIsNotADiskFull) {
         const std::wstring path = folder + std::wstring(c.length - folder.size(), L'a');
         EXPECT_EQ(c.failure, PlanFailureFor(path)) << "length " << c.length;
         if (c.failure != PlanFailure::kNoSpace) continue;
-        CHandle file(CreateFileW((path + L".temp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        CHandle file(
+            CreateFileW((path + L".temp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         EXPECT_TRUE(file.valid()) << "length " << c.length << ", error " << GetLastError();
     }
 }

@@ -122,7 +122,10 @@ TEST_F(AddressServiceTest, FaultsAreRefusedOrReportedAsTheServiceMisbehaves) {
         {R"({"reply_override": {"gameName": 5}})", 0, {}, ""},
         {R"({"reply_override": {"sign": 5}})", 0, {}, ""},
         {R"({"entries": [{"fileName": "a.bin", "address": "http://x/a", "md5": "aa", "fileSize": 5,
-                          "updatetime": "1"}]})", 0, {}, ""},
+                          "updatetime": "1"}]})",
+         0,
+         {},
+         ""},
     };
     ASSERT_TRUE(testsupport::WriteFileBytes(kCatalogFile, "catalogue file"));
     for (const auto& c : cases) {
@@ -213,13 +216,17 @@ TEST_F(AddressServiceTest, InitConfigStoresTheRecordsOfTheFirstRun) {
     EXPECT_EQ(12u, config.TotalSize());
     std::wstring stored;
     ASSERT_TRUE(storetest::RawRead(L"fileInfo", stored));
-    EXPECT_EQ(AnsiToWide("{\"file\":[{\"md5\":\"aa\",\"path\":\"" + escaped +
-                         "a.exe\",\"sel\":0,\"size\":\"5\",\"status\":0,\"updatetime\":\"1\",\"url\":\"http://x/a\"},"
-                         "{\"md5\":\"bb\",\"path\":\"" + escaped +
-                         "b.bin\",\"sel\":0,\"size\":\"7\",\"status\":0,\"updatetime\":\"2\",\"url\":\"http://x/b\"}],"
-                         "\"gName\":\"" + WideToAnsi(L"云垣") + "\",\"gVersion\":\"1.0.0\",\"path\":\"" + escaped +
-                         "\",\"setupName\":\"\"}\n"),
-              stored);
+    EXPECT_EQ(
+        AnsiToWide(
+            "{\"file\":[{\"md5\":\"aa\",\"path\":\"" + escaped +
+            "a.exe\",\"sel\":0,\"size\":\"5\",\"status\":0,\"updatetime\":\"1\",\"url\":\"http://x/a\"},"
+            "{\"md5\":\"bb\",\"path\":\"" +
+            escaped +
+            "b.bin\",\"sel\":0,\"size\":\"7\",\"status\":0,\"updatetime\":\"2\",\"url\":\"http://x/b\"}],"
+            "\"gName\":\"" +
+            WideToAnsi(L"云垣") + "\",\"gVersion\":\"1.0.0\",\"path\":\"" + escaped +
+            "\",\"setupName\":\"\"}\n"),
+        stored);
 
     // The next run without the service: the stored records and their sizes.
     ASSERT_TRUE(gameservice::SetFaults(R"({"refuse": true})"));

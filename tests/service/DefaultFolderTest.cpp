@@ -22,22 +22,25 @@ struct FolderCase {
 
 TEST(DefaultFolderTest, FullestDriveOrItsDownloadsFolder) {
     const FolderCase cases[] = {
-        {"downloads on the smaller drive", {{L"C:\\", true, 10 * GB}, {L"D:\\", true, 50 * GB}},
-         L"C:\\Users\\u\\Downloads", L"D:\\"},
-        {"downloads on the fullest drive", {{L"C:\\", true, 50 * GB}, {L"D:\\", true, 10 * GB}},
-         L"C:\\Users\\u\\Downloads", L"C:\\Users\\u\\Downloads\\"},
-        {"a tie keeps the first drive", {{L"C:\\", true, 20 * GB}, {L"D:\\", true, 20 * GB}}, L"",
-         L"C:\\"},
-        {"a later larger drive wins", {{L"C:\\", true, 1}, {L"D:\\", true, 2}, {L"E:\\", true, 2}}, L"",
+        {"downloads on the smaller drive",
+         {{L"C:\\", true, 10 * GB}, {L"D:\\", true, 50 * GB}},
+         L"C:\\Users\\u\\Downloads",
+         L"D:\\"},
+        {"downloads on the fullest drive",
+         {{L"C:\\", true, 50 * GB}, {L"D:\\", true, 10 * GB}},
+         L"C:\\Users\\u\\Downloads",
+         L"C:\\Users\\u\\Downloads\\"},
+        {"a tie keeps the first drive", {{L"C:\\", true, 20 * GB}, {L"D:\\", true, 20 * GB}}, L"", L"C:\\"},
+        {"a later larger drive wins",
+         {{L"C:\\", true, 1}, {L"D:\\", true, 2}, {L"E:\\", true, 2}},
+         L"",
          L"D:\\"},
         {"beyond 32 bits", {{L"C:\\", true, 0xFFFFFFFFull}, {L"D:\\", true, 0x100000000ull}}, L"", L"D:\\"},
-        {"a drive that does not answer is skipped", {{L"C:\\", true, 5}, {L"D:\\", false, 0}}, L"",
-         L"C:\\"},
+        {"a drive that does not answer is skipped", {{L"C:\\", true, 5}, {L"D:\\", false, 0}}, L"", L"C:\\"},
         {"full drives are never chosen", {{L"C:\\", true, 0}, {L"D:\\", true, 0}}, L"", L""},
         {"no drive, downloads known", {}, L"C:\\Users\\u\\Downloads", L"C:\\Users\\u\\Downloads\\"},
         {"no drive, no downloads", {}, L"", L""},
-        {"drive letters compare case-sensitively", {{L"C:\\", true, 5}}, L"c:\\Users\\u\\Downloads",
-         L"C:\\"},
+        {"drive letters compare case-sensitively", {{L"C:\\", true, 5}}, L"c:\\Users\\u\\Downloads", L"C:\\"},
     };
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -58,10 +61,10 @@ TEST(DefaultFolderTest, ADownloadsFolderTheCodePageCannotHoldGivesWayToTheRoot) 
         const wchar_t* downloads;
         bool in936, in1252;
     } const cases[] = {
-        {L"C:\\Users\\Jos\u00e9\\Downloads", true, true},                      // José
-        {L"C:\\Users\\\u5f20\u4e09\\Downloads", true, false},                 // 张三
-        {L"C:\\Users\\\U00020000\\Downloads", false, false},                  // outside GBK too
-        {L"C:\\Users\\\u0101nna\\Downloads", true, false},                     // ā: 1252 would give 'a'
+        {L"C:\\Users\\Jos\u00e9\\Downloads", true, true},      // José
+        {L"C:\\Users\\\u5f20\u4e09\\Downloads", true, false},  // 张三
+        {L"C:\\Users\\\U00020000\\Downloads", false, false},   // outside GBK too
+        {L"C:\\Users\\\u0101nna\\Downloads", true, false},     // ā: 1252 would give 'a'
     };
     for (const Case& c : cases) {
         const bool held = codePage == 936 ? c.in936 : c.in1252;

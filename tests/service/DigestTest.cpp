@@ -29,7 +29,8 @@ const DigestSample kRfc1321[] = {
 };
 
 TEST(DigestMd5, Rfc1321Samples) {
-    for (const auto& sample : kRfc1321) EXPECT_EQ(sample.hex, Md5Hex(sample.input)) << '"' << sample.input << '"';
+    for (const auto& sample : kRfc1321)
+        EXPECT_EQ(sample.hex, Md5Hex(sample.input)) << '"' << sample.input << '"';
 }
 
 TEST(DigestMd5, PiecewiseUpdatesAcrossBlockEdgesMatchOneUpdate) {
@@ -61,7 +62,8 @@ TEST(DigestMd5, FinishedContextGivesTheSameTextAgain) {
 TEST(DigestSha1, Fips180SamplesThroughCryptoApi) {
     const DigestSample samples[] = {
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
     };
     for (const auto& sample : samples) {
@@ -109,7 +111,8 @@ TEST_F(DigestFileTest, FilesOfBlockSizePlusOneMatchTheirBytes) {
 }
 
 TEST_F(DigestFileTest, KnownFileDigest) {
-    EXPECT_EQ("9e107d9d372bb6826bd81d3542a419d6", DigestOfFile("The quick brown fox jumps over the lazy dog"));
+    EXPECT_EQ("9e107d9d372bb6826bd81d3542a419d6",
+              DigestOfFile("The quick brown fox jumps over the lazy dog"));
 }
 
 TEST(DigestStream, FailedStreamIsLeftAlone) {

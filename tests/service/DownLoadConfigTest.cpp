@@ -129,7 +129,8 @@ TEST_F(DownLoadConfigTest, FileInfoRoundTripsWithTheExactStoredText) {
         L"{\"md5\":\"0123456789abcdef0123456789abcdef\",\"path\":\"C:\\\\游戏\\\\setup.exe\",\"sel\":0,"
         L"\"size\":\"100\",\"status\":2,\"updatetime\":\"1700000000000\","
         L"\"url\":\"http://127.0.0.1/files/x\"}],"
-        L"\"gName\":\"云垣\",\"gVersion\":\"1.0.0\",\"path\":\"C:\\\\游戏\\\\\",\"setupName\":\"setup.exe\"}\n";
+        L"\"gName\":\"云垣\",\"gVersion\":\"1.0.0\",\"path\":\"C:\\\\游戏\\\\\",\"setupName\":\"setup.exe\"}"
+        L"\n";
     {
         CDownLoadConfig config(drives_);
         config.SetFolder(folder);
@@ -229,9 +230,18 @@ TEST_F(DownLoadConfigTest, StoredRecordsOutsideTheFolderAreDroppedNotDeleted) {
     ASSERT_TRUE(testsupport::WriteFileBytes(folder + L"A.BIN", "keep"));
     const std::string f = WideToAnsi(folder), o = WideToAnsi(outside);
     const std::string stored[] = {
-        f + "a.bin",       o + "b.bin",      f + "sub\\c.bin", f + "..\\stored-outside\\b.bin",
-        f + "lpt1.txt",    f + "A.BIN",      f + "a.bin.TEMP", f + "x?.bin",
-        f,                 "b.bin",          f + "d.bin",      f + "trailing.",
+        f + "a.bin",
+        o + "b.bin",
+        f + "sub\\c.bin",
+        f + "..\\stored-outside\\b.bin",
+        f + "lpt1.txt",
+        f + "A.BIN",
+        f + "a.bin.TEMP",
+        f + "x?.bin",
+        f,
+        "b.bin",
+        f + "d.bin",
+        f + "trailing.",
     };
     Json::Value root(Json::objectValue);
     root["path"] = f;
@@ -281,13 +291,15 @@ TEST_F(DownLoadConfigTest, DamagedDocumentsLoadWithoutThrowing) {
         {"folder is a number", L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\"}],\"path\":5}", L"", 0,
          L"E:\\voVedivazes_QX\\"},
         {"members of the wrong types",
-         L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\",\"size\":5,\"sel\":\"3\",\"status\":[],\"url\":7,\"md5\":{}},"
+         L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\",\"size\":5,\"sel\":\"3\",\"status\":[],\"url\":7,\"md5\":{}}"
+         L","
          L"{\"path\":9},7,null,[1],{\"path\":\"\"}],\"gName\":1,\"gVersion\":[],\"setupName\":{},"
          L"\"path\":\"D:\\\\g\\\\\"}",
          L"[\"D:\\\\g\\\\a\"]", 1, L"D:\\g\\"},
         {"folder without its backslash", L"{\"file\":[],\"path\":\"D:\\\\g\"}", L"", 0, L"D:\\g\\"},
-        {"downloading of the wrong types", L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\"}],\"path\":\"D:\\\\g\\\\\"}",
-         L"{\"path\":1,\"sel\":\"7\"}", 1, L"D:\\g\\"},
+        {"downloading of the wrong types",
+         L"{\"file\":[{\"path\":\"D:\\\\g\\\\a\"}],\"path\":\"D:\\\\g\\\\\"}", L"{\"path\":1,\"sel\":\"7\"}",
+         1, L"D:\\g\\"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -360,7 +372,8 @@ TEST_F(DownLoadConfigTest, MarkTaskDoneFinishesWithTheLastFile) {
     config.MarkTaskDone(L"D:\\g\\a.bin");
     EXPECT_EQ(kTaskVerified, config.TaskSnapshot().at(L"D:\\g\\a.bin").status);
     EXPECT_NE(kOverallAllVerified, config.GetOverallStatus());
-    EXPECT_NE(std::wstring::npos, Stored(L"fileInfo").find(L"a.bin\",\"sel\":0,\"size\":\"100\",\"status\":2"));
+    EXPECT_NE(std::wstring::npos,
+              Stored(L"fileInfo").find(L"a.bin\",\"sel\":0,\"size\":\"100\",\"status\":2"));
     EXPECT_NE(L"<absent>", Stored(L"downloading"));
 
     config.MarkTaskDone(L"D:\\g\\b.bin");
@@ -439,8 +452,9 @@ TEST_F(DownLoadConfigTest, TaskingPassesToNewThreadsByPositionAndIsUsedOnce) {
         std::string escaped;
         for (char ch : path) escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
         if (json.size() > 1) json += L",";
-        json += AnsiToWide("{\"begin\":\"" + std::string(element.begin) + "\",\"end\":\"" + element.end +
-                           "\",\"index\":" + std::to_string(element.index) + ",\"path\":\"" + escaped + "\"}");
+        json +=
+            AnsiToWide("{\"begin\":\"" + std::string(element.begin) + "\",\"end\":\"" + element.end +
+                       "\",\"index\":" + std::to_string(element.index) + ",\"path\":\"" + escaped + "\"}");
     }
     json += L"]\n";
     RawWriteText(L"tasking", json);
@@ -489,7 +503,8 @@ TEST_F(DownLoadConfigTest, DamagedTaskingIsDeletedAndReadSafely) {
         {L"{\"path\":\"C:\\\\kvtest\\\\x\",\"index\":1}", -1},
         {L"not json", -1},
         {L"null", -1},
-        {L"[{\"path\":\"C:\\\\kvtest\\\\svcstore\\\\damaged\\\\a\",\"index\":\"2\",\"begin\":5,\"end\":[]}]", 0},
+        {L"[{\"path\":\"C:\\\\kvtest\\\\svcstore\\\\damaged\\\\a\",\"index\":\"2\",\"begin\":5,\"end\":[]}]",
+         0},
     };
     const std::wstring folder = storetest::ScratchFolder(L"damaged");
     ASSERT_TRUE(testsupport::WriteFileBytes(folder + L"a.temp", "x"));
@@ -519,12 +534,13 @@ TEST_F(DownLoadConfigTest, SaveTaskingWritesOnlyInterruptedSegments) {
     config.SetResumeEntry(14, L"D:\\游戏\\b.bin", 2, 4294967294u, 4294967295u);
     config.SetResumeEntry(10, L"D:\\g\\a.bin", 0, 100, 4194303);
     config.SetResumeEntry(11, L"D:\\g\\done.bin", 1, 4194304, 4194304);  // position = end
-    config.SetResumeEntry(12, L"D:\\g\\none.bin", -1, 1, 2);              // no segment
-    config.SetResumeEntry(13, L"", 3, 1, 2);                              // no task
+    config.SetResumeEntry(12, L"D:\\g\\none.bin", -1, 1, 2);             // no segment
+    config.SetResumeEntry(13, L"", 3, 1, 2);                             // no task
     config.SaveTasking();
-    EXPECT_EQ(L"[{\"begin\":\"100\",\"end\":\"4194303\",\"index\":0,\"path\":\"D:\\\\g\\\\a.bin\"},"
-              L"{\"begin\":\"4294967294\",\"end\":\"4294967295\",\"index\":2,\"path\":\"D:\\\\游戏\\\\b.bin\"}]\n",
-              Stored(L"tasking"));
+    EXPECT_EQ(
+        L"[{\"begin\":\"100\",\"end\":\"4194303\",\"index\":0,\"path\":\"D:\\\\g\\\\a.bin\"},"
+        L"{\"begin\":\"4294967294\",\"end\":\"4294967295\",\"index\":2,\"path\":\"D:\\\\游戏\\\\b.bin\"}]\n",
+        Stored(L"tasking"));
 }
 
 TEST_F(DownLoadConfigTest, MoveTasksToFolderKeepsRecordsInPlace) {

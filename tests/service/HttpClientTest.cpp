@@ -36,7 +36,8 @@ TEST(HttpClientUrl, AnalysisCases) {
         {L"httpx://host", L"httpx", L"host", 80, L"", L"", L"/"},
         {L"host:81/p/q.xhtml", L"", L"host", 81, L"/p/q.xhtml", L"", L"/p/q.xhtml"},
         {L"https://host:80/", L"https", L"host", 80, L"/", L"", L"/"},
-        {L"http://127.0.0.1:65535/a/b?c=d&e#f", L"http", L"127.0.0.1", 65535, L"/a/b", L"?c=d&e", L"/a/b?c=d&e#f"},
+        {L"http://127.0.0.1:65535/a/b?c=d&e#f", L"http", L"127.0.0.1", 65535, L"/a/b", L"?c=d&e",
+         L"/a/b?c=d&e#f"},
     };
     for (const auto& c : cases) {
         CHttpUrlAnalyzerT url;
@@ -55,8 +56,12 @@ TEST(HttpClientUrl, BadPortsAndMissingHostsFailWithTheirCodes) {
         const wchar_t* url;
         int code;
     } cases[] = {
-        {L"http://host:123456/x", 107}, {L"http://host:65536/", 107}, {L"http://host:8o/", 107},
-        {L"http://host:/x", 107},       {L"http:///x", 103},          {L"http://:80/x", 103},
+        {L"http://host:123456/x", 107},
+        {L"http://host:65536/", 107},
+        {L"http://host:8o/", 107},
+        {L"http://host:/x", 107},
+        {L"http:///x", 103},
+        {L"http://:80/x", 103},
         {L"", 103},
     };
     for (const auto& c : cases) {
@@ -98,7 +103,8 @@ TEST(HttpClientMap, OrdersNamesIgnoringLetterCaseAndKeepsEqualNamesInAddOrder) {
     std::vector<std::wstring> names;
     for (const auto& e : map) names.push_back(e.name);
     // '_' (0x5F) goes before every letter once capitals are folded to lower case.
-    EXPECT_EQ((std::vector<std::wstring>{L"_x", L"action", L"alpha", L"b", L"B", L"c", L"type", L"Zeta"}), names);
+    EXPECT_EQ((std::vector<std::wstring>{L"_x", L"action", L"alpha", L"b", L"B", L"c", L"type", L"Zeta"}),
+              names);
 }
 
 TEST(HttpClientErrors, MessagesAndArgumentChecks) {
@@ -146,7 +152,8 @@ protected:
 };
 
 TEST_F(HttpClientServiceTest, WireRequestLineHeadersAndBody) {
-    int n = Post(kStatFormPath, {{L"type", L"client_stat"}, {L"action", L"tool_startup"}, {L"c", L"clientStat"}});
+    int n =
+        Post(kStatFormPath, {{L"type", L"client_stat"}, {L"action", L"tool_startup"}, {L"c", L"clientStat"}});
     ASSERT_GT(n, 0);
     EXPECT_EQ(200u, status_);
     EXPECT_STREQ("{\"status\":\"1\"}", body_.get());
@@ -177,11 +184,11 @@ TEST_F(HttpClientServiceTest, AddOrderIsKeptWhenItIsAlreadyNameOrder) {
 
 TEST_F(HttpClientServiceTest, EscapingAndAnnouncedLengthAsSeenByTheServer) {
     ASSERT_GE(Post(kStatFormPath, {{L"a", L"a b&c"},
-                               {L"b", L"\u00e9"},
-                               {L"c", L"-"},
-                               {L"d", L""},
-                               {L"e", L"\u4e91\u57a3 \u4e0b\u8f7d"},
-                               {L"f n", L"x=y+z"}}),
+                                   {L"b", L"\u00e9"},
+                                   {L"c", L"-"},
+                                   {L"d", L""},
+                                   {L"e", L"\u4e91\u57a3 \u4e0b\u8f7d"},
+                                   {L"f n", L"x=y+z"}}),
               0);
     Json::Value req = OnlyRequest(kStatFormPath);
     const std::string body =
@@ -214,8 +221,8 @@ TEST_F(HttpClientServiceTest, ReplyArrivingInPiecesIsReadWhole) {
     // the first piece, and the form client must not stop there.
     for (const char* chunked : {"false", "true"}) {
         ASSERT_TRUE(gameservice::SetFaults(std::string("{\"pad_reply\": 30000, \"reply_piece_bytes\": 7000, "
-                                                   "\"reply_piece_delay_ms\": 150, \"reply_chunked\": ") +
-                                       chunked + "}"));
+                                                       "\"reply_piece_delay_ms\": 150, \"reply_chunked\": ") +
+                                           chunked + "}"));
         ASSERT_EQ(30000, Post(kStatFormPath, {{L"c", L"x"}})) << "chunked " << chunked;
         EXPECT_EQ(200u, status_);
         EXPECT_EQ(0, body_[30000]);
@@ -282,8 +289,9 @@ TEST_F(HttpClientServiceTest, ParametersAreRefusedWhileAPostIsActive) {
         ADD_FAILURE();
     } catch (const httpclientexceptionW& e) {
         EXPECT_EQ(0, e.code());
-        EXPECT_STREQ(L"CHttpClientT::AddParam: It is not allowed to call this method if the POST context is active.",
-                     e.message());
+        EXPECT_STREQ(
+            L"CHttpClientT::AddParam: It is not allowed to call this method if the POST context is active.",
+            e.message());
     }
     EXPECT_THROW(client.SetUseUtf8(), httpclientexceptionW);
     std::unique_ptr<CHttpResponseT> response = client.ContinuePost();

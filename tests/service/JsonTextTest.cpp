@@ -48,8 +48,8 @@ TEST(JsonTextTest, AnsiBytesAreKeptAsTheyAre) {
 
 TEST(JsonTextTest, MembersOfTheWrongTypeReadAsAbsent) {
     Json::Value root;
-    ASSERT_TRUE(ParseJson(R"({"s":"7","i":7,"big":4294967296,"neg":-2,"f":1.5,"a":[],"o":{},"n":null,"b":true})",
-                          root));
+    ASSERT_TRUE(ParseJson(
+        R"({"s":"7","i":7,"big":4294967296,"neg":-2,"f":1.5,"a":[],"o":{},"n":null,"b":true})", root));
     std::string text = "untouched";
     EXPECT_FALSE(MemberText(root, "i", text));
     EXPECT_FALSE(MemberText(root, "a", text));
@@ -60,7 +60,8 @@ TEST(JsonTextTest, MembersOfTheWrongTypeReadAsAbsent) {
 
     EXPECT_EQ(7, MemberInt(root, "i"));
     EXPECT_EQ(-2, MemberInt(root, "neg"));
-    for (const char* name : {"s", "big", "f", "a", "o", "n", "b", "missing"}) EXPECT_EQ(0, MemberInt(root, name)) << name;
+    for (const char* name : {"s", "big", "f", "a", "o", "n", "b", "missing"})
+        EXPECT_EQ(0, MemberInt(root, name)) << name;
     EXPECT_EQ(7u, MemberDecimalU32(root, "s"));
     EXPECT_EQ(0u, MemberDecimalU32(root, "i"));
 
@@ -83,8 +84,15 @@ TEST(JsonTextTest, DecimalTextStopsAtTheFirstNonDigitAndSaturates) {
         const char* text;
         uint32_t number;
     } cases[] = {
-        {"0", 0}, {"300000", 300000}, {"12ab", 12}, {"", 0}, {"-1", 0}, {" 5", 0},
-        {"4294967295", 4294967295u}, {"4294967296", 4294967295u}, {"99999999999999999999999", 4294967295u},
+        {"0", 0},
+        {"300000", 300000},
+        {"12ab", 12},
+        {"", 0},
+        {"-1", 0},
+        {" 5", 0},
+        {"4294967295", 4294967295u},
+        {"4294967296", 4294967295u},
+        {"99999999999999999999999", 4294967295u},
         {"0004294967295", 4294967295u},
     };
     for (const auto& c : cases) EXPECT_EQ(c.number, ParseDecimalU32(c.text)) << c.text;
@@ -97,9 +105,15 @@ TEST(JsonTextTest, WideDecimalTextCarriesSizesPast4GiB) {
         const char* text;
         uint64_t number;
     } cases[] = {
-        {"0", 0}, {"12ab", 12}, {"", 0}, {"-1", 0},
-        {"4294967295", 4294967295u}, {"4294967296", 4294967296ull}, {"4299161600", 4299161600ull},
-        {"18446744073709551615", UINT64_MAX}, {"18446744073709551616", UINT64_MAX},
+        {"0", 0},
+        {"12ab", 12},
+        {"", 0},
+        {"-1", 0},
+        {"4294967295", 4294967295u},
+        {"4294967296", 4294967296ull},
+        {"4299161600", 4299161600ull},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX},
         {"99999999999999999999999", UINT64_MAX},
     };
     for (const auto& c : cases) EXPECT_EQ(c.number, ParseDecimalU64(c.text)) << c.text;

@@ -56,10 +56,11 @@ TEST_F(StatReporterTest, PlainEventSendsTenFieldsInWireOrder) {
     DrainStatQueue();
     Json::Value stats = gameservice::Stats();
     ASSERT_EQ(1u, stats.size());
-    const Fields expected = {{"action", "tool_startup"}, {"adwordId", "3170086"}, {"c", "clientStat"},
-                             {"gameId", "879"},          {"macId", MacId()},       {"pmId", "103116000300879"},
-                             {"serverId", "-1"},         {"type", "client_stat"},  {"userId", "-1"},
-                             {"userName", ""}};
+    const Fields expected = {{"action", "tool_startup"}, {"adwordId", "3170086"},
+                             {"c", "clientStat"},        {"gameId", "879"},
+                             {"macId", MacId()},         {"pmId", "103116000300879"},
+                             {"serverId", "-1"},         {"type", "client_stat"},
+                             {"userId", "-1"},           {"userName", ""}};
     EXPECT_EQ(expected, FieldsOf(stats[0]));
     Json::Value log = gameservice::Requests(kStatPath);
     ASSERT_EQ(1u, log.size());

@@ -27,7 +27,10 @@ void DeleteFolderContents(const std::wstring& folder) {
 
 }  // namespace
 
-void DeleteProgramKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKeyPath); RegDeleteKeyW(HKEY_CURRENT_USER, kProgramKeyPath); }
+void DeleteProgramKey() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKeyPath);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kProgramKeyPath);
+}
 
 bool ProgramKeyExists() {
     HKEY key = nullptr;
@@ -52,8 +55,8 @@ bool RawRead(const wchar_t* name, std::wstring& text) {
 
 void RawWrite(const wchar_t* name, DWORD type, const void* bytes, DWORD size) {
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kProgramKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                             nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kProgramKeyPath, 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(bytes), size));
     RegCloseKey(key);
 }

@@ -26,7 +26,7 @@ TEST(AttributeValue, ColoursAcceptHashOrHexPrefix) {
         const wchar_t* text;
         DWORD value;
     } cases[] = {{L"0xFF2D2D34", 0xFF2D2D34}, {L"#FF2D2D34", 0xFF2D2D34}, {L"#ff666666", 0xFF666666},
-                 {L"0xffd2d2d2", 0xFFD2D2D2}, {L"#00FFFF", 0x0000FFFF},     {L"", 0}};
+                 {L"0xffd2d2d2", 0xFFD2D2D2}, {L"#00FFFF", 0x0000FFFF},   {L"", 0}};
     for (const Case& c : cases) EXPECT_EQ(c.value, ParseColor(c.text));
 }
 
@@ -34,8 +34,11 @@ TEST(AttributeValue, RectanglesAndSizesFillMissingNumbersWithZero) {
     struct Case {
         const wchar_t* text;
         RECT rc;
-    } cases[] = {{L"24,196,434,237", {24, 196, 434, 237}}, {L"4", {4, 0, 0, 0}}, {L"2,3", {2, 3, 0, 0}},
-                 {L"10,167,450,140", {10, 167, 450, 140}}, {L"-30;-20 -10x-5", {-30, -20, -10, -5}},
+    } cases[] = {{L"24,196,434,237", {24, 196, 434, 237}},
+                 {L"4", {4, 0, 0, 0}},
+                 {L"2,3", {2, 3, 0, 0}},
+                 {L"10,167,450,140", {10, 167, 450, 140}},
+                 {L"-30;-20 -10x-5", {-30, -20, -10, -5}},
                  {L"", {0, 0, 0, 0}}};
     for (const Case& c : cases) {
         RECT rc = ParseRect(c.text);
@@ -68,7 +71,8 @@ TEST(AttributeValue, AlignWordsApplyInTheirFixedOrder) {
         {DT_WORDBREAK, L"left", DT_WORDBREAK},
         {label, L"nonsense", label},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.result, CLabelUI::ApplyAlignWords(c.start, c.words)) << c.words[0];
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, CLabelUI::ApplyAlignWords(c.start, c.words)) << c.words[0];
 }
 
 }  // namespace

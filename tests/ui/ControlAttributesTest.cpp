@@ -26,7 +26,8 @@ protected:
         return static_cast<T*>(built_->Find(name));
     }
     void BuildBody(const std::wstring& body) {
-        built_ = skintest::Build((L"<Window><VerticalLayout name=\"root\">" + body + L"</VerticalLayout></Window>").c_str());
+        built_ = skintest::Build(
+            (L"<Window><VerticalLayout name=\"root\">" + body + L"</VerticalLayout></Window>").c_str());
         ASSERT_NE(nullptr, built_->root);
     }
     std::unique_ptr<skintest::BuiltLayout> built_;
@@ -37,7 +38,8 @@ TEST_F(ControlAttributes, CommonAttributes) {
         L"<Control name=\"c\" bkcolor1=\"#FF000001\" bkcolor2=\"#FF000002\" bkcolor3=\"0xFF000003\" "
         L"bordercolor=\"#FF000004\" focusbordercolor=\"#FF000005\" bordersize=\"1,2,3,4\" borderstyle=\"2\" "
         L"borderround=\"5,6\" bkimage=\"file='a.png' corner='1,1,1,1'\" minwidth=\"7\" maxwidth=\"70\" "
-        L"minheight=\"8\" maxheight=\"80\" tooltip=\"tip\" userdata=\"data\" enabled=\"false\" mouse=\"false\" "
+        L"minheight=\"8\" maxheight=\"80\" tooltip=\"tip\" userdata=\"data\" enabled=\"false\" "
+        L"mouse=\"false\" "
         L"keyboard=\"false\" shortcut=\"xyz\" menu=\"true\" virtualwnd=\"page\" colorhsl=\"true\" "
         L"padding=\"1,2,3,4\"/>"
         L"<Control name=\"d\" bordersize=\"3\" leftbordersize=\"9\" bottombordersize=\"6\"/>");
@@ -76,7 +78,8 @@ TEST_F(ControlAttributes, CommonAttributes) {
 
 TEST_F(ControlAttributes, LabelTextAndButtonAttributes) {
     BuildBody(
-        L"<Label name=\"l\" endellipsis=\"true\" font=\"1\" textcolor=\"#FF010101\" disabledtextcolor=\"#FF020202\" "
+        L"<Label name=\"l\" endellipsis=\"true\" font=\"1\" textcolor=\"#FF010101\" "
+        L"disabledtextcolor=\"#FF020202\" "
         L"textpadding=\"1,2,3,4\" showhtml=\"true\" enabledeffect=\"true\" strokecolor=\"#FF000000\"/>"
         L"<Text name=\"t\"/>"
         L"<Button name=\"b\" normalimage=\"n\" hotimage=\"h\" pushedimage=\"p\" focusedimage=\"f\" "
@@ -111,8 +114,10 @@ TEST_F(ControlAttributes, OptionEditProgressAndBrowserAttributes) {
         L"<Option name=\"o\" selected=\"true\" selectedimage=\"s\" selectedhotimage=\"sh\" foreimage=\"fo\" "
         L"selectedbkcolor=\"#FF000001\" selectedtextcolor=\"#FF000002\"/>"
         L"<CheckBox name=\"c\"/>"
-        L"<Edit name=\"e\" readonly=\"true\" numberonly=\"true\" password=\"true\" maxchar=\"4\" normalimage=\"n\" "
-        L"hotimage=\"h\" focusedimage=\"f\" disabledimage=\"d\" tipbktext=\"hint\" tipbktextcolor=\"#FF000003\" "
+        L"<Edit name=\"e\" readonly=\"true\" numberonly=\"true\" password=\"true\" maxchar=\"4\" "
+        L"normalimage=\"n\" "
+        L"hotimage=\"h\" focusedimage=\"f\" disabledimage=\"d\" tipbktext=\"hint\" "
+        L"tipbktextcolor=\"#FF000003\" "
         L"nativebkcolor=\"#FF4D4D57\" tipbktextalign=\"right\"/>"
         L"<Progress name=\"p\" hor=\"false\" min=\"5\" max=\"50\" value=\"20\" isstretchfore=\"false\" "
         L"foreimage=\"process.png\"/>"
@@ -153,10 +158,12 @@ TEST_F(ControlAttributes, OptionEditProgressAndBrowserAttributes) {
 
 TEST_F(ControlAttributes, ContainerAndListAttributes) {
     BuildBody(
-        L"<HorizontalLayout name=\"h\" childpadding=\"3\" mousechild=\"false\" sepwidth=\"4\" sepimm=\"true\"/>"
+        L"<HorizontalLayout name=\"h\" childpadding=\"3\" mousechild=\"false\" sepwidth=\"4\" "
+        L"sepimm=\"true\"/>"
         L"<List name=\"l\" header=\"hidden\" itemhotimage=\"hot.png\" itemselectedimage=\"sel.png\" "
         L"itemdisabledimage=\"dis.png\" itembkimage=\"bk.png\" itemfont=\"2\" itemalign=\"center\" "
-        L"itemtextpadding=\"1,2,3,4\" itemtextcolor=\"#FF000001\" itembkcolor=\"#FF000002\" itemaltbk=\"true\" "
+        L"itemtextpadding=\"1,2,3,4\" itemtextcolor=\"#FF000001\" itembkcolor=\"#FF000002\" "
+        L"itemaltbk=\"true\" "
         L"itemselectedbkcolor=\"#FF000003\" itemhotbkcolor=\"#FF000004\" itemdisabledbkcolor=\"#FF000005\" "
         L"itemlinecolor=\"#FF000006\" itemshowhtml=\"true\" inset=\"2,2,2,2\">"
         L"<ListContainerElement name=\"a\"/><ListContainerElement name=\"b\" selected=\"true\"/></List>");

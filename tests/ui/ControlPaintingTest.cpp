@@ -32,8 +32,8 @@ struct Snapshot {
 
 bool Near(DWORD expected, DWORD actual, int tolerance = 3) {
     for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((expected >> shift) & 0xFF) - static_cast<int>((actual >> shift) & 0xFF)) >
-            tolerance)
+        if (std::abs(static_cast<int>((expected >> shift) & 0xFF) -
+                     static_cast<int>((actual >> shift) & 0xFF)) > tolerance)
             return false;
     return true;
 }
@@ -68,11 +68,13 @@ TEST(ControlPainting, TranslucentColourBlendsAndTransparentDrawsNothing) {
 }
 
 TEST(ControlPainting, GradientsRunTopToBottom) {
-    MarkupWindow w(Layout(L"<VerticalLayout name=\"root\" bkcolor=\"#FF000000\">"
-                          L"<Control height=\"32\" bkcolor=\"#FF000000\" bkcolor2=\"#FF0000FF\" />"
-                          L"<Control height=\"32\" bkcolor=\"#FFFF0000\" bkcolor2=\"#FF00FF00\" bkcolor3=\"#FF0000FF\" />"
-                          L"</VerticalLayout>"),
-                   L"KvPaint3");
+    MarkupWindow w(
+        Layout(
+            L"<VerticalLayout name=\"root\" bkcolor=\"#FF000000\">"
+            L"<Control height=\"32\" bkcolor=\"#FF000000\" bkcolor2=\"#FF0000FF\" />"
+            L"<Control height=\"32\" bkcolor=\"#FFFF0000\" bkcolor2=\"#FF00FF00\" bkcolor3=\"#FF0000FF\" />"
+            L"</VerticalLayout>"),
+        L"KvPaint3");
     ASSERT_NE(nullptr, w.Open());
     Snapshot s(w);
     EXPECT_EQ(0x000000u, s.At(10, 0));
@@ -83,11 +85,12 @@ TEST(ControlPainting, GradientsRunTopToBottom) {
 }
 
 TEST(ControlPainting, ProgressAboveItsMaximumFillsTheWholeBar) {
-    MarkupWindow w(Layout(L"<VerticalLayout name=\"root\" bkcolor=\"#FF000000\">"
-                          L"<Progress name=\"p\" width=\"100\" height=\"40\" foreimage=\"process.png\" value=\"150\" />"
-                          L"<Progress name=\"q\" width=\"100\" height=\"40\" foreimage=\"process.png\" value=\"37\" />"
-                          L"</VerticalLayout>"),
-                   L"KvPaint4");
+    MarkupWindow w(
+        Layout(L"<VerticalLayout name=\"root\" bkcolor=\"#FF000000\">"
+               L"<Progress name=\"p\" width=\"100\" height=\"40\" foreimage=\"process.png\" value=\"150\" />"
+               L"<Progress name=\"q\" width=\"100\" height=\"40\" foreimage=\"process.png\" value=\"37\" />"
+               L"</VerticalLayout>"),
+        L"KvPaint4");
     ASSERT_NE(nullptr, w.Open());
     Snapshot s(w);
     EXPECT_EQ(0xF06B37u, s.At(99, 20)) << std::hex << s.At(99, 20);
@@ -148,12 +151,13 @@ TEST(ControlPainting, HotButtonWithOnlyAHotColourShowsJustTheColour) {
 }
 
 TEST(ControlPainting, InsetHidesLaidOutChildrenButNotFloatingOnes) {
-    MarkupWindow w(Layout(L"<HorizontalLayout name=\"root\" bkcolor=\"#FF000000\" inset=\"0,0,100,0\">"
-                          L"<Control name=\"inside\" width=\"100\" bkcolor=\"#FFFF0000\" />"
-                          L"<Control name=\"inInset\" width=\"50\" bkcolor=\"#FF00FF00\" />"
-                          L"<Control name=\"floater\" float=\"true\" pos=\"160,0,200,100\" bkcolor=\"#FF0000FF\" />"
-                          L"</HorizontalLayout>"),
-                   L"KvPaint8");
+    MarkupWindow w(
+        Layout(L"<HorizontalLayout name=\"root\" bkcolor=\"#FF000000\" inset=\"0,0,100,0\">"
+               L"<Control name=\"inside\" width=\"100\" bkcolor=\"#FFFF0000\" />"
+               L"<Control name=\"inInset\" width=\"50\" bkcolor=\"#FF00FF00\" />"
+               L"<Control name=\"floater\" float=\"true\" pos=\"160,0,200,100\" bkcolor=\"#FF0000FF\" />"
+               L"</HorizontalLayout>"),
+        L"KvPaint8");
     ASSERT_NE(nullptr, w.Open());
     ASSERT_EQ(100, w.Find(L"inInset")->GetPos().left);
     Snapshot s(w);
@@ -164,7 +168,8 @@ TEST(ControlPainting, InsetHidesLaidOutChildrenButNotFloatingOnes) {
 
 TEST(ControlPainting, MissingImageIsLookedForOnlyOnce) {
     MarkupWindow w(Layout(L"<VerticalLayout name=\"root\" bkcolor=\"#FF000000\" bkimage=\"no-such.png\">"
-                          L"<Button name=\"b\" normalimage=\"file='gone.png'\" hotimage=\"setting.png\" /></VerticalLayout>"),
+                          L"<Button name=\"b\" normalimage=\"file='gone.png'\" hotimage=\"setting.png\" "
+                          L"/></VerticalLayout>"),
                    L"KvPaint9");
     ASSERT_NE(nullptr, w.Open());
     Snapshot s(w);
@@ -213,16 +218,18 @@ TEST(ControlPainting, BordersOutlineTheItemOrSingleSides) {
 }
 
 TEST(ControlPainting, FormattedTextIndentsByTheXTag) {
-    MarkupWindow w(Layout(L"<VerticalLayout name=\"root\" bkcolor=\"#FF000000\">"
-                          L"<Text name=\"plain\" height=\"30\" showhtml=\"true\" textcolor=\"#FFFFFFFF\" align=\"left\" "
-                          L"text=\"\u63d0\u793a\" textpadding=\"0,0,0,0\" />"
-                          L"<Text name=\"moved\" height=\"30\" showhtml=\"true\" textcolor=\"#FFFFFFFF\" align=\"left\" "
-                          L"text=\"&lt;x 32&gt;\u63d0\u793a&lt;/x&gt;\" textpadding=\"0,0,0,0\" />"
-                          L"</VerticalLayout>"),
-                   L"KvPaint12");
+    MarkupWindow w(
+        Layout(L"<VerticalLayout name=\"root\" bkcolor=\"#FF000000\">"
+               L"<Text name=\"plain\" height=\"30\" showhtml=\"true\" textcolor=\"#FFFFFFFF\" align=\"left\" "
+               L"text=\"\u63d0\u793a\" textpadding=\"0,0,0,0\" />"
+               L"<Text name=\"moved\" height=\"30\" showhtml=\"true\" textcolor=\"#FFFFFFFF\" align=\"left\" "
+               L"text=\"&lt;x 32&gt;\u63d0\u793a&lt;/x&gt;\" textpadding=\"0,0,0,0\" />"
+               L"</VerticalLayout>"),
+        L"KvPaint12");
     ASSERT_NE(nullptr, w.Open());
     Snapshot s(w);
-    int a = s.canvas.FirstInkColumn(RECT{0, 0, 200, 30}, 0), b = s.canvas.FirstInkColumn(RECT{0, 30, 200, 60}, 0);
+    int a = s.canvas.FirstInkColumn(RECT{0, 0, 200, 30}, 0),
+        b = s.canvas.FirstInkColumn(RECT{0, 30, 200, 60}, 0);
     ASSERT_GE(a, 0);
     EXPECT_EQ(a + 32, b);
 }

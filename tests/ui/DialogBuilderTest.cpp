@@ -40,26 +40,48 @@ TEST_F(DialogBuilderTest, BuildsEveryLayoutFileOfThePackage) {
     const LayoutCase cases[] = {
         {L"downLoad.xml",
          3,
-         {{L"vLayoutMsg", L"VerticalLayoutUI"}, {L"btnSetting", L"ButtonUI"}, {L"btnMin", L"ButtonUI"},
-          {L"btnClose", L"ButtonUI"}, {L"actBrowser", L"WebBrowserUI"}, {L"layDefaultImg", L"HorizontalLayoutUI"},
-          {L"lbGameName", L"LabelUI"}, {L"lbGameSize", L"LabelUI"}, {L"layProgress", L"HorizontalLayoutUI"},
-          {L"progress", L"ProgressUI"}, {L"lbProgress", L"LabelUI"}, {L"layPath", L"HorizontalLayoutUI"},
-          {L"txtPath", L"EditUI"}, {L"btnOpenPath", L"ButtonUI"}, {L"lbSpeedTime", L"LabelUI"},
+         {{L"vLayoutMsg", L"VerticalLayoutUI"},
+          {L"btnSetting", L"ButtonUI"},
+          {L"btnMin", L"ButtonUI"},
+          {L"btnClose", L"ButtonUI"},
+          {L"actBrowser", L"WebBrowserUI"},
+          {L"layDefaultImg", L"HorizontalLayoutUI"},
+          {L"lbGameName", L"LabelUI"},
+          {L"lbGameSize", L"LabelUI"},
+          {L"layProgress", L"HorizontalLayoutUI"},
+          {L"progress", L"ProgressUI"},
+          {L"lbProgress", L"LabelUI"},
+          {L"layPath", L"HorizontalLayoutUI"},
+          {L"txtPath", L"EditUI"},
+          {L"btnOpenPath", L"ButtonUI"},
+          {L"lbSpeedTime", L"LabelUI"},
           {L"btnDownLoad", L"ButtonUI"}}},
         {L"settings.xml",
          2,
-         {{L"optSpeed", L"OptionUI"}, {L"txtSpeed", L"EditUI"}, {L"optOpenSelf", L"OptionUI"},
-          {L"btnSubmit", L"ButtonUI"}, {L"btnCancel", L"ButtonUI"}, {L"btnClose", L"ButtonUI"}}},
+         {{L"optSpeed", L"OptionUI"},
+          {L"txtSpeed", L"EditUI"},
+          {L"optOpenSelf", L"OptionUI"},
+          {L"btnSubmit", L"ButtonUI"},
+          {L"btnCancel", L"ButtonUI"},
+          {L"btnClose", L"ButtonUI"}}},
         {L"exitTip.xml",
          2,
-         {{L"optSpeed", L"OptionUI"}, {L"txtSpeed", L"EditUI"}, {L"optExit", L"OptionUI"},
-          {L"optOpenSelf", L"OptionUI"}, {L"btnSubmit", L"ButtonUI"}, {L"btnCancel", L"ButtonUI"},
+         {{L"optSpeed", L"OptionUI"},
+          {L"txtSpeed", L"EditUI"},
+          {L"optExit", L"OptionUI"},
+          {L"optOpenSelf", L"OptionUI"},
+          {L"btnSubmit", L"ButtonUI"},
+          {L"btnCancel", L"ButtonUI"},
           {L"btnClose", L"ButtonUI"}}},
         {L"trayMenu.xml", 1, {{L"menu_List", L"ListUI"}, {L"menu_Exit", L"ListContainerElementUI"}}},
         {L"msgbox.xml",
          4,
-         {{L"title", L"TextUI"}, {L"closebtn", L"ButtonUI"}, {L"lineOne", L"TextUI"}, {L"lineTwo", L"TextUI"},
-          {L"butLeft", L"ButtonUI"}, {L"butRight", L"ButtonUI"}}},
+         {{L"title", L"TextUI"},
+          {L"closebtn", L"ButtonUI"},
+          {L"lineOne", L"TextUI"},
+          {L"lineTwo", L"TextUI"},
+          {L"butLeft", L"ButtonUI"},
+          {L"butRight", L"ButtonUI"}}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
@@ -94,9 +116,8 @@ TEST_F(DialogBuilderTest, FontsTakeIntegerSizesFromTheDefaultGuiFont) {
 
     // font="2" is the third Font element.
     auto* title = static_cast<CLabelUI*>(
-        static_cast<CContainerUI*>(static_cast<CContainerUI*>(
-                                       static_cast<CContainerUI*>(built->root)->GetItemAt(0))
-                                       ->GetItemAt(0))
+        static_cast<CContainerUI*>(
+            static_cast<CContainerUI*>(static_cast<CContainerUI*>(built->root)->GetItemAt(0))->GetItemAt(0))
             ->GetItemAt(0));
     ASSERT_NE(nullptr, title);
     EXPECT_EQ(L"《云垣OL》首次封测客户端下载器", title->GetText());
@@ -134,10 +155,12 @@ TEST_F(DialogBuilderTest, NegativePosSizesKeepTheEarlierHeight) {
 
 TEST_F(DialogBuilderTest, AlignWordsSetTextStyleFlags) {
     auto download = skintest::Build(L"downLoad.xml");
-    EXPECT_EQ(static_cast<UINT>(DT_RIGHT), static_cast<CLabelUI*>(download->Find(L"lbGameSize"))->GetTextStyle());
+    EXPECT_EQ(static_cast<UINT>(DT_RIGHT),
+              static_cast<CLabelUI*>(download->Find(L"lbGameSize"))->GetTextStyle());
     EXPECT_EQ(static_cast<UINT>(DT_CENTER | DT_VCENTER),
               static_cast<CLabelUI*>(download->Find(L"lbProgress"))->GetTextStyle());
-    EXPECT_EQ(static_cast<UINT>(DT_VCENTER), static_cast<CLabelUI*>(download->Find(L"lbGameName"))->GetTextStyle());
+    EXPECT_EQ(static_cast<UINT>(DT_VCENTER),
+              static_cast<CLabelUI*>(download->Find(L"lbGameName"))->GetTextStyle());
     EXPECT_EQ(static_cast<UINT>(DT_CENTER | DT_VCENTER | DT_SINGLELINE),
               static_cast<CLabelUI*>(download->Find(L"btnDownLoad"))->GetTextStyle());
     auto settings = skintest::Build(L"settings.xml");
@@ -181,7 +204,8 @@ TEST_F(DialogBuilderTest, UnknownAndLowerCaseElementsAreSkippedWithTheirSubtree)
         L"<Label name=\"after\"/></VerticalLayout></Window>");
     ASSERT_NE(nullptr, built->root);
     EXPECT_EQ(1, static_cast<CContainerUI*>(built->root)->GetCount());
-    for (const wchar_t* name : {L"lower", L"inLower", L"rich", L"inRich"}) EXPECT_EQ(nullptr, built->Find(name));
+    for (const wchar_t* name : {L"lower", L"inLower", L"rich", L"inRich"})
+        EXPECT_EQ(nullptr, built->Find(name));
     EXPECT_NE(nullptr, built->Find(L"after"));
 }
 
@@ -195,7 +219,8 @@ TEST_F(DialogBuilderTest, LaterControlsOfANameWinAndContainersComeAfterTheirChil
 }
 
 TEST_F(DialogBuilderTest, ParentWithoutContainerEndsTheBuild) {
-    auto built = skintest::Build(L"<Window><VerticalLayout><Button><Label/></Button></VerticalLayout></Window>");
+    auto built =
+        skintest::Build(L"<Window><VerticalLayout><Button><Label/></Button></VerticalLayout></Window>");
     EXPECT_EQ(nullptr, built->root);
 }
 
@@ -250,7 +275,8 @@ TEST_F(DialogBuilderTest, IncludeAddsAnotherLayoutsControls) {
 
 TEST_F(DialogBuilderTest, ImageElementsFillTheCacheNow) {
     auto built = skintest::Build(
-        L"<Window><Image name=\"close.png\" mask=\"#FF00FF00\"/><Image restype=\"PNG\"/><VerticalLayout/></Window>");
+        L"<Window><Image name=\"close.png\" mask=\"#FF00FF00\"/><Image "
+        L"restype=\"PNG\"/><VerticalLayout/></Window>");
     const TImageInfo* image = built->manager->GetImage(L"close.png");
     ASSERT_NE(nullptr, image);
     EXPECT_EQ(0xFF00FF00u, image->dwMask);
@@ -264,7 +290,8 @@ TEST_F(DialogBuilderTest, WindowAttributesGoToAManagerWithAWindow) {
     EXPECT_EQ(0, detached->manager->GetCaptionRect().bottom);
     EXPECT_EQ(0, detached->manager->GetInitSize().cx);
 
-    HWND hwnd = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, hwnd);
     {
         CPaintManagerUI pm;
@@ -341,7 +368,8 @@ TEST_F(IncludeLimits, ACycleThroughOtherFilesFailsWhereItCloses) {
     EXPECT_EQ(L"inB", b->GetItemAt(0)->GetName());
 
     // Markup text names no file: its first include of a.xml is no cycle.
-    auto fromText = skintest::Build(L"<Window><VerticalLayout><Include source=\"a.xml\"/></VerticalLayout></Window>");
+    auto fromText =
+        skintest::Build(L"<Window><VerticalLayout><Include source=\"a.xml\"/></VerticalLayout></Window>");
     ASSERT_NE(nullptr, fromText->root);
     EXPECT_NE(nullptr, fromText->Find(L"a"));
     EXPECT_NE(nullptr, fromText->Find(L"inB"));
@@ -377,8 +405,8 @@ TEST_F(IncludeLimits, CountIsCappedAtAThousand) {
     for (const char* count : {"5000", "1000", "3", "-4"}) {
         SCOPED_TRACE(count);
         const int expected = std::min(1000, std::max(0, atoi(count)));
-        std::string text = std::string("<Window><VerticalLayout><Include source=\"one.xml\" count=\"") + count +
-                           "\"/></VerticalLayout></Window>";
+        std::string text = std::string("<Window><VerticalLayout><Include source=\"one.xml\" count=\"") +
+                           count + "\"/></VerticalLayout></Window>";
         std::wstring markup(text.begin(), text.end());
         auto built = skintest::Build(markup.c_str());
         ASSERT_NE(nullptr, built->root);

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "tests/ui/UiWindowHarness.h"
 #include "tests/ui/UiPixelCanvas.h"
+#include "tests/ui/UiWindowHarness.h"
 #include "ui/DpiScale.h"
 #include "ui/DrawPrimitives.h"
 #include "ui/GdiHandles.h"
@@ -29,12 +29,14 @@ TEST(DpiScale, RoundsHalvesAwayFromZeroAndComesBackExactly) {
     struct {
         int dpi, value, scaled;
     } cases[] = {
-        {96, 7, 7},     {120, 4, 5},    {120, 2, 3},   {144, 1, 2},    {144, 3, 5},
-        {144, -1, -2},  {144, 460, 690}, {144, 325, 488}, {192, 325, 650}, {168, 10, 18},
+        {96, 7, 7},    {120, 4, 5},     {120, 2, 3},     {144, 1, 2},     {144, 3, 5},
+        {144, -1, -2}, {144, 460, 690}, {144, 325, 488}, {192, 325, 650}, {168, 10, 18},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.scaled, CDpiScale(c.dpi).Scale(c.value)) << c.dpi << " " << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.scaled, CDpiScale(c.dpi).Scale(c.value)) << c.dpi << " " << c.value;
     for (int dpi : {96, 120, 144, 168, 192, 240, 288})
-        for (int v = -50; v <= 1000; ++v) ASSERT_EQ(v, CDpiScale(dpi).Unscale(CDpiScale(dpi).Scale(v))) << dpi << " " << v;
+        for (int v = -50; v <= 1000; ++v)
+            ASSERT_EQ(v, CDpiScale(dpi).Unscale(CDpiScale(dpi).Scale(v))) << dpi << " " << v;
     EXPECT_EQ(96, CDpiScale(0).Dpi());  // nothing known: no scaling
 }
 
@@ -98,7 +100,8 @@ TEST(DpiScale, ScaledPicturesWithTransparencyAreFilteredNotBlocky) {
         uitest::PixelCanvas canvas(8, 1, RGB(0, 0, 0));
         SkinUI::SliceOptions o;
         o.dpi = c.dpi;
-        ASSERT_TRUE(SkinUI::DrawBitmap(canvas.dc(), source, RECT{0, 0, 8, 1}, RECT{0, 0, 8, 1}, RECT{0, 0, 2, 1}, o, 255));
+        ASSERT_TRUE(SkinUI::DrawBitmap(canvas.dc(), source, RECT{0, 0, 8, 1}, RECT{0, 0, 8, 1},
+                                       RECT{0, 0, 2, 1}, o, 255));
         int mixed = 0;
         for (int x = 0; x < 8; ++x) {
             const int red = canvas.Channel(x, 0, 16), blue = canvas.Channel(x, 0, 0);
@@ -128,7 +131,8 @@ const wchar_t kPanel[] =
     L"</VerticalLayout>"
     L"</Window>";
 
-const wchar_t* const kNames[] = {L"root", L"row", L"btnA", L"gap", L"btnB", L"lbl", L"rest", L"left", L"right"};
+const wchar_t* const kNames[] = {L"root", L"row",  L"btnA", L"gap",  L"btnB",
+                                 L"lbl",  L"rest", L"left", L"right"};
 
 class DpiScaling : public testing::Test {
 protected:
@@ -154,7 +158,8 @@ protected:
         const int from = window.m_PaintManager.GetDpi();
         RECT suggested = {rc.left, rc.top, rc.left + ::MulDiv(rc.right - rc.left, dpi, from),
                           rc.top + ::MulDiv(rc.bottom - rc.top, dpi, from)};
-        ::SendMessageW(window.GetHWND(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        ::SendMessageW(window.GetHWND(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                       reinterpret_cast<LPARAM>(&suggested));
         ::RedrawWindow(window.GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         uitest::PumpPending();
     }

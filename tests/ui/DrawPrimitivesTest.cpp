@@ -47,7 +47,8 @@ TEST(FillColor, AlphaDecidesBetweenNothingOpaqueAndBlended) {
         FillColor(canvas.dc(), RECT{5, 5, 15, 15}, c.color);
         DWORD px = canvas.At(10, 10);
         for (int shift : {0, 8, 16})
-            EXPECT_TRUE(Near((c.expected >> shift) & 0xFF, (px >> shift) & 0xFF)) << std::hex << c.color << " " << px;
+            EXPECT_TRUE(Near((c.expected >> shift) & 0xFF, (px >> shift) & 0xFF))
+                << std::hex << c.color << " " << px;
         EXPECT_EQ(0u, canvas.At(4, 10)) << "outside the rectangle";
         EXPECT_EQ(0u, canvas.At(15, 15));
     }
@@ -84,7 +85,8 @@ TEST(DrawBitmap, NineSliceCornersStayUnscaled) {
     PixelCanvas canvas(12, 12);
     SliceOptions o;
     o.corner = RECT{1, 1, 1, 1};
-    ASSERT_TRUE(DrawBitmap(canvas.dc(), img.get(), RECT{1, 1, 10, 10}, RECT{0, 0, 12, 12}, RECT{0, 0, 3, 3}, o, 255));
+    ASSERT_TRUE(
+        DrawBitmap(canvas.dc(), img.get(), RECT{1, 1, 10, 10}, RECT{0, 0, 12, 12}, RECT{0, 0, 3, 3}, o, 255));
     EXPECT_EQ(0xFF0000u, canvas.At(1, 1));
     EXPECT_EQ(0x00FF00u, canvas.At(5, 1));  // top edge stretched
     EXPECT_EQ(0x0000FFu, canvas.At(9, 1));
@@ -109,12 +111,14 @@ TEST(DrawBitmap, SourcePartAndPaintLimitAreHonoured) {
     PixelCanvas canvas(12, 12);
     // Only the bottom-right cell of the image, and the source reaches past
     // the image (clipped to it).
-    DrawBitmap(canvas.dc(), img.get(), RECT{0, 0, 4, 4}, RECT{0, 0, 12, 12}, RECT{2, 2, 9, 9}, SliceOptions{}, 255);
+    DrawBitmap(canvas.dc(), img.get(), RECT{0, 0, 4, 4}, RECT{0, 0, 12, 12}, RECT{2, 2, 9, 9}, SliceOptions{},
+               255);
     EXPECT_EQ(0x000080u, canvas.At(0, 0));
     EXPECT_EQ(0x000080u, canvas.At(3, 3));
     // A target outside the painted area draws nothing.
     PixelCanvas other(12, 12);
-    DrawBitmap(other.dc(), img.get(), RECT{0, 0, 4, 4}, RECT{6, 6, 12, 12}, RECT{0, 0, 3, 3}, SliceOptions{}, 255);
+    DrawBitmap(other.dc(), img.get(), RECT{0, 0, 4, 4}, RECT{6, 6, 12, 12}, RECT{0, 0, 3, 3}, SliceOptions{},
+               255);
     EXPECT_EQ(0, other.CountOther(RECT{0, 0, 12, 12}, 0));
 }
 
@@ -123,14 +127,16 @@ TEST(DrawBitmap, AlphaAndFadeBlendOverTheBackground) {
     Image img(2, 1, px);
     ASSERT_TRUE(img.get().alpha);
     PixelCanvas canvas(4, 1);
-    DrawBitmap(canvas.dc(), img.get(), RECT{0, 0, 2, 1}, RECT{0, 0, 4, 1}, RECT{0, 0, 2, 1}, SliceOptions{}, 255);
+    DrawBitmap(canvas.dc(), img.get(), RECT{0, 0, 2, 1}, RECT{0, 0, 4, 1}, RECT{0, 0, 2, 1}, SliceOptions{},
+               255);
     EXPECT_TRUE(Near(0x80, canvas.Channel(0, 0, 8))) << std::hex << canvas.At(0, 0);
     EXPECT_EQ(0u, canvas.At(1, 0)) << "a fully transparent pixel leaves the background";
 
     const DWORD white = 0xFFFFFFFF;
     Image opaque(1, 1, &white);
     PixelCanvas faded(2, 1);
-    DrawBitmap(faded.dc(), opaque.get(), RECT{0, 0, 1, 1}, RECT{0, 0, 2, 1}, RECT{0, 0, 1, 1}, SliceOptions{}, 64);
+    DrawBitmap(faded.dc(), opaque.get(), RECT{0, 0, 1, 1}, RECT{0, 0, 2, 1}, RECT{0, 0, 1, 1}, SliceOptions{},
+               64);
     EXPECT_TRUE(Near(64, faded.Channel(0, 0, 16))) << std::hex << faded.At(0, 0);
 }
 
@@ -166,8 +172,10 @@ TEST(FormattedText, TagsBecomeRunsAndUnknownTagsVanish) {
 }
 
 TEST(FormattedText, XTagIndentsAndFTagSwitchesFont) {
-    HFONT small = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"WenQuanYi Micro Hei");
-    HFONT big = CreateFontW(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"WenQuanYi Micro Hei");
+    HFONT small =
+        CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"WenQuanYi Micro Hei");
+    HFONT big =
+        CreateFontW(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"WenQuanYi Micro Hei");
     FontLookup fonts = [&](int i) { return i == 1 ? big : small; };
     PixelCanvas plain(200, 40), moved(200, 40);
     RECT rc = {0, 0, 200, 40};
@@ -188,7 +196,8 @@ TEST(FormattedText, XTagIndentsAndFTagSwitchesFont) {
 }
 
 TEST(FormattedText, WordWrapBreaksWithinTheWidthAndMeasuresTheLines) {
-    HFONT font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"WenQuanYi Micro Hei");
+    HFONT font =
+        CreateFontW(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"WenQuanYi Micro Hei");
     FontLookup fonts = [&](int) { return font; };
     PixelCanvas canvas(10, 10);
     std::wstring text(30, L'\u4e0b');
@@ -208,12 +217,12 @@ TEST(FormattedText, HugeMovesAreHeldAtABoundInsteadOfWrappingAround) {
     FontLookup fonts = [&](int) { return font; };
     RECT one = {10, 0, 50, 20}, two = {10, 0, 50, 20};
     DrawFormattedText(canvas.dc(), one, L"<x 2147483647>a", 0xFFFFFFFF, fonts, -1, DT_SINGLELINE, true);
-    DrawFormattedText(canvas.dc(), two, L"<x 2147483647><x 2147483647>a", 0xFFFFFFFF, fonts, -1, DT_SINGLELINE,
-                      true);
+    DrawFormattedText(canvas.dc(), two, L"<x 2147483647><x 2147483647>a", 0xFFFFFFFF, fonts, -1,
+                      DT_SINGLELINE, true);
     EXPECT_GT(one.right, one.left + 1000);
     EXPECT_GE(two.right, one.right) << "a second move never brings the text back";
     RECT drawn = {10, 0, 50, 20};
-    DrawFormattedText(canvas.dc(), drawn, L"<x 2147483647><x 2147483647>a<x -2147483647>b", 0xFFFFFFFF, fonts, -1,
-                      DT_SINGLELINE | DT_CENTER);
+    DrawFormattedText(canvas.dc(), drawn, L"<x 2147483647><x 2147483647>a<x -2147483647>b", 0xFFFFFFFF, fonts,
+                      -1, DT_SINGLELINE | DT_CENTER);
     EXPECT_EQ(0, canvas.CountOther(RECT{0, 0, 60, 20}, 0)) << "everything lies far right of the canvas";
 }

@@ -42,7 +42,8 @@ TEST(ImageDescriptor, ReadsEveryItem) {
 }
 
 TEST(ImageDescriptor, MalformedItemsArePassedOver) {
-    auto images = CImageDescriptor::Parse(L"\tfile='a.png' junk dest=\"1,1,1,1\" fade='' mask= '#FF' dest='0,0,9,9'");
+    auto images =
+        CImageDescriptor::Parse(L"\tfile='a.png' junk dest=\"1,1,1,1\" fade='' mask= '#FF' dest='0,0,9,9'");
     ASSERT_EQ(1u, images.size());
     EXPECT_EQ(L"a.png", images[0].name);
     EXPECT_EQ(R({0, 0, 9, 9}), R(images[0].dest));
@@ -51,7 +52,8 @@ TEST(ImageDescriptor, MalformedItemsArePassedOver) {
 }
 
 TEST(ImageDescriptor, ModifierOverridesTheDescriptor) {
-    auto images = CImageDescriptor::Parse(L"file='process.png' dest='0,0,1,1'", L"dest='0,0,204,41' source='0,0,204,41'");
+    auto images = CImageDescriptor::Parse(L"file='process.png' dest='0,0,1,1'",
+                                          L"dest='0,0,204,41' source='0,0,204,41'");
     ASSERT_EQ(1u, images.size());
     EXPECT_EQ(L"process.png", images[0].name);
     EXPECT_EQ(R({0, 0, 204, 41}), R(images[0].dest));
@@ -59,7 +61,8 @@ TEST(ImageDescriptor, ModifierOverridesTheDescriptor) {
 }
 
 TEST(ImageDescriptor, SeveralImagesInOneDescriptor) {
-    auto images = CImageDescriptor::Parse(L"file='a.png' dest='0,0,5,5' file='b.png' fade='9' restype='PNG' res='7'");
+    auto images =
+        CImageDescriptor::Parse(L"file='a.png' dest='0,0,5,5' file='b.png' fade='9' restype='PNG' res='7'");
     ASSERT_EQ(3u, images.size());
     EXPECT_EQ(L"a.png", images[0].name);
     EXPECT_EQ(255, images[0].fade);

@@ -144,11 +144,13 @@ TEST_F(LayoutTest, MessageBoxWindow) {
 }
 
 TEST_F(LayoutTest, AdjustableChildrenShareTheRestAndTheLastTakesTheRounding) {
-    auto v = Placed(L"<Window><VerticalLayout><Control/><Control/></VerticalLayout></Window>", {0, 0, 10, 101});
+    auto v =
+        Placed(L"<Window><VerticalLayout><Control/><Control/></VerticalLayout></Window>", {0, 0, 10, 101});
     EXPECT_EQ(R({0, 0, 10, 50}), Rect(Child(v->root, 0)));
     EXPECT_EQ(R({0, 50, 10, 101}), Rect(Child(v->root, 1)));
-    auto h = Placed(L"<Window><HorizontalLayout><Control/><Control width=\"1\"/><Control/></HorizontalLayout></Window>",
-                    {0, 0, 102, 10});
+    auto h = Placed(
+        L"<Window><HorizontalLayout><Control/><Control width=\"1\"/><Control/></HorizontalLayout></Window>",
+        {0, 0, 102, 10});
     EXPECT_EQ(R({0, 0, 50, 10}), Rect(Child(h->root, 0)));
     EXPECT_EQ(R({51, 0, 102, 10}), Rect(Child(h->root, 2)));
 }
@@ -167,7 +169,8 @@ TEST_F(LayoutTest, SizesAreClampedToMinimumAndMaximum) {
 
 TEST_F(LayoutTest, InvisibleChildrenTakeNoRoomAndNoChildPadding) {
     auto v = Placed(
-        L"<Window><VerticalLayout childpadding=\"5\"><Control height=\"10\"/><Control height=\"10\" visible=\"false\"/>"
+        L"<Window><VerticalLayout childpadding=\"5\"><Control height=\"10\"/><Control height=\"10\" "
+        L"visible=\"false\"/>"
         L"<Control height=\"10\"/><Control/></VerticalLayout></Window>",
         {0, 0, 20, 100});
     EXPECT_EQ(R({0, 0, 20, 10}), Rect(Child(v->root, 0)));
@@ -203,8 +206,9 @@ TEST_F(LayoutTest, FloatingChildrenUseTheirPosFromEitherEdge) {
 }
 
 TEST_F(LayoutTest, PlainContainerStacksChildrenInItsInset) {
-    auto c = Placed(L"<Window><Container inset=\"2,3,4,5\"><Control/><Control width=\"5\"/></Container></Window>",
-                    {0, 0, 50, 60});
+    auto c =
+        Placed(L"<Window><Container inset=\"2,3,4,5\"><Control/><Control width=\"5\"/></Container></Window>",
+               {0, 0, 50, 60});
     EXPECT_EQ(R({2, 3, 46, 55}), Rect(Child(c->root, 0)));
     EXPECT_EQ(R({2, 3, 46, 55}), Rect(Child(c->root, 1)));
 }
@@ -225,7 +229,8 @@ TEST_F(LayoutTest, EstimatesFollowTheFontCellHeight) {
 
 TEST_F(LayoutTest, TextMeasuresWrappedLinesWithinTheAvailableWidth) {
     auto v = Placed(
-        L"<Window><VerticalLayout><Text name=\"t\" text=\"one two three four five six seven eight nine ten\"/>"
+        L"<Window><VerticalLayout><Text name=\"t\" text=\"one two three four five six seven eight nine "
+        L"ten\"/>"
         L"</VerticalLayout></Window>",
         {0, 0, 60, 500});
     auto* text = static_cast<CTextUI*>(v->Find(L"t"));

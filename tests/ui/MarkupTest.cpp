@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                    L"-x=\"1\"/></Window>"},
         SyntaxCase{L"<Window><Label text='a'/></Window>", L"Expected attribute value", L"'a'/></Window>"},
         SyntaxCase{L"<Window><Label text=\"abc", L"Error while parsing attribute string", L""},
-        SyntaxCase{L"<Window><Label text=\"a\" x></Window>", L"Error while parsing attributes", L"></Window>"},
+        SyntaxCase{L"<Window><Label text=\"a\" x></Window>", L"Error while parsing attributes",
+                   L"></Window>"},
         SyntaxCase{L"<Window><Label text=\"a\"/ ></Window>", L"Expected start-tag closing", L"/ ></Window>"},
         SyntaxCase{L"<Window><Label></Button></Window>", L"Unmatched closing tag", L"Button></Window>"},
         SyntaxCase{L"<Window><Label></Labelx></Window>", L"Unmatched closing tag", L"x></Window>"},
@@ -77,7 +78,8 @@ std::wstring Dump(CMarkupNode node) {
         if (node.HasAttributes()) {
             out += L"[";
             for (int i = 0; i < node.GetAttributeCount(); ++i)
-                out += (i ? L"," : L"") + std::wstring(node.GetAttributeName(i)) + L"=" + node.GetAttributeValue(i);
+                out += (i ? L"," : L"") + std::wstring(node.GetAttributeName(i)) + L"=" +
+                       node.GetAttributeValue(i);
             out += L"]";
         }
         if (node.HasChildren()) out += L"{" + Dump(node.GetChild()) + L"}";
@@ -102,15 +104,15 @@ TEST_P(MarkupAccepted, ParsesDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, MarkupAccepted,
-    ::testing::Values(AcceptedCase{L"<Window></Window>", 1, L"Window"},
-                      AcceptedCase{L"<Window><Label text=\"a\"></Label></Window>", 2, L"Window{Label[text=a]}"},
-                      AcceptedCase{L"<Window><Label/><Button>some text</Button></Window>", 3,
-                                   L"Window{Label Button}"},
-                      AcceptedCase{L"<?xml version=\"1.0\"?>\n<!-- note -->\n<Window/>", 1, L"Window"},
-                      AcceptedCase{L"<Window><Label ></Label ></Window>", 2, L"Window{Label}"},
-                      AcceptedCase{L"<Window a=\"1\" b = \"x y\"><A k=\"&amp;\"/><B/></Window><Other/>", 4,
-                                   L"Window[a=1,b=x y]{A[k=&] B} Other"},
-                      AcceptedCase{L"<Window>\n  <A><B c=\"2\"></B></A>\n</Window>\n", 3, L"Window{A{B[c=2]}}"}));
+    ::testing::Values(
+        AcceptedCase{L"<Window></Window>", 1, L"Window"},
+        AcceptedCase{L"<Window><Label text=\"a\"></Label></Window>", 2, L"Window{Label[text=a]}"},
+        AcceptedCase{L"<Window><Label/><Button>some text</Button></Window>", 3, L"Window{Label Button}"},
+        AcceptedCase{L"<?xml version=\"1.0\"?>\n<!-- note -->\n<Window/>", 1, L"Window"},
+        AcceptedCase{L"<Window><Label ></Label ></Window>", 2, L"Window{Label}"},
+        AcceptedCase{L"<Window a=\"1\" b = \"x y\"><A k=\"&amp;\"/><B/></Window><Other/>", 4,
+                     L"Window[a=1,b=x y]{A[k=&] B} Other"},
+        AcceptedCase{L"<Window>\n  <A><B c=\"2\"></B></A>\n</Window>\n", 3, L"Window{A{B[c=2]}}"}));
 
 TEST(MarkupTree, EmptyElementFormsHaveNoChildren) {
     CMarkup xml(L"<Window><A /><B x=\"1\"/><C/></Window>");
@@ -191,7 +193,8 @@ TEST(MarkupAttributes, AbsentIsEmptyButInvalidNodeIsNull) {
 }
 
 TEST(MarkupAttributes, AngleBracketsInValuesAreText) {
-    CMarkup xml(L"<Window><Text name=\"lineTwo\" text=\"<x 32><f 3>提示内容</f></x>\" align=\"left\"/></Window>");
+    CMarkup xml(
+        L"<Window><Text name=\"lineTwo\" text=\"<x 32><f 3>提示内容</f></x>\" align=\"left\"/></Window>");
     ASSERT_TRUE(xml.IsValid());
     CMarkupNode text = xml.GetRoot().GetChild();
     EXPECT_STREQ(L"<x 32><f 3>提示内容</f></x>", text.GetAttributeValue(L"text"));
@@ -230,7 +233,9 @@ TEST(MarkupDocument, ElementTableGrowsByHalfPlus500) {
 }
 
 // The same small document in every encoding the reader accepts.
-std::string Utf8Document() { return "<Window title=\"\xE6\x8F\x90\xE7\xA4\xBA\"><Label text=\"a&amp;b\"/></Window>"; }
+std::string Utf8Document() {
+    return "<Window title=\"\xE6\x8F\x90\xE7\xA4\xBA\"><Label text=\"a&amp;b\"/></Window>";
+}
 
 void ExpectSameTree(CMarkup& xml) {
     ASSERT_TRUE(xml.IsValid()) << xml.GetLastErrorMessage().c_str();
@@ -273,7 +278,8 @@ TEST(MarkupEncoding, Utf16NeedsItsByteOrderMark) {
         std::string unmarked = Utf16Bytes(bigEndian, false);
         CMarkup refused;
         EXPECT_FALSE(refused.LoadFromMem(reinterpret_cast<const BYTE*>(unmarked.data()),
-                                         static_cast<DWORD>(unmarked.size()), CMarkup::XMLFILE_ENCODING_UNICODE));
+                                         static_cast<DWORD>(unmarked.size()),
+                                         CMarkup::XMLFILE_ENCODING_UNICODE));
         EXPECT_FALSE(refused.IsValid());
     }
 }

@@ -50,21 +50,29 @@ struct FuzzCase {
     std::wstring entry;  // the layout built from it
 };
 
-const std::vector<std::string> kControls = {"VerticalLayout", "HorizontalLayout", "Container", "Control",
-                                            "Label",          "Text",             "Button",    "Option",
-                                            "CheckBox",       "Progress",         "List",      "ListContainerElement",
-                                            "Edit",           "WebBrowser",       "Unknown"};
+const std::vector<std::string> kControls = {
+    "VerticalLayout", "HorizontalLayout", "Container", "Control",  "Label", "Text",
+    "Button",         "Option",           "CheckBox",  "Progress", "List",  "ListContainerElement",
+    "Edit",           "WebBrowser",       "Unknown"};
 
-const std::vector<std::string> kNumbers = {"0",          "1",           "-1",         "7",          "460",
-                                           "32767",      "65536",       "2147483647", "-2147483648", "99999999999",
-                                           "4294967295", "1e9",         "",           "x",          "-0"};
+const std::vector<std::string> kNumbers = {"0",          "1",     "-1",         "7",           "460",
+                                           "32767",      "65536", "2147483647", "-2147483648", "99999999999",
+                                           "4294967295", "1e9",   "",           "x",           "-0"};
 
-const std::vector<std::string> kImages = {"close.png",    "defslides.jpg", "huge.png", "lying.png", "junk.png",
-                                          "cut.png",      "missing.png",   "",         "small.png",
-                                          "file='huge.png' corner='1,1,1,1'",
-                                          "file='small.png' source='0,0,99999,99999' dest='-5,-5,2147483647,9'",
-                                          "file='small.png' corner='9999,9999,9999,9999' xtiled='true'",
-                                          "res='12' restype='PNG'"};
+const std::vector<std::string> kImages = {
+    "close.png",
+    "defslides.jpg",
+    "huge.png",
+    "lying.png",
+    "junk.png",
+    "cut.png",
+    "missing.png",
+    "",
+    "small.png",
+    "file='huge.png' corner='1,1,1,1'",
+    "file='small.png' source='0,0,99999,99999' dest='-5,-5,2147483647,9'",
+    "file='small.png' corner='9999,9999,9999,9999' xtiled='true'",
+    "res='12' restype='PNG'"};
 
 const std::vector<std::string> kTexts = {"a",
                                          "<x 99999999999>far<x -99999999999>back",
@@ -77,9 +85,7 @@ const std::vector<std::string> kTexts = {"a",
 
 std::string Number(Random& r) { return r.Pick(kNumbers); }
 
-std::string Rect4(Random& r) {
-    return Number(r) + "," + Number(r) + "," + Number(r) + "," + Number(r);
-}
+std::string Rect4(Random& r) { return Number(r) + "," + Number(r) + "," + Number(r) + "," + Number(r); }
 
 std::string Attribute(Random& r) {
     switch (r.Below(20)) {
@@ -129,10 +135,12 @@ std::string Window(Random& r, int depth, int files) {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Window size=\"460,325\"";
     if (r.Chance(30)) out += " bktrans=\"true\" roundcorner=\"" + Number(r) + "," + Number(r) + "\"";
     out += ">";
-    if (r.Chance(50)) out += "<Font name=\"WenQuanYi Micro Hei\" size=\"" + Number(r) + "\" default=\"true\"/>";
+    if (r.Chance(50))
+        out += "<Font name=\"WenQuanYi Micro Hei\" size=\"" + Number(r) + "\" default=\"true\"/>";
     if (r.Chance(30)) out += "<Image name=\"" + r.Pick(kImages) + "\" mask=\"#FF00FF00\"/>";
-    if (r.Chance(30)) out += "<Default name=\"Label\" value=\"" + std::string("text=&quot;d&quot; width=&quot;") +
-                             Number(r) + "&quot;\"/>";
+    if (r.Chance(30))
+        out += "<Default name=\"Label\" value=\"" + std::string("text=&quot;d&quot; width=&quot;") +
+               Number(r) + "&quot;\"/>";
     out += "<VerticalLayout>";
     for (int i = 1 + r.Below(4); i > 0; --i) Element(r, depth, files, out);
     out += "</VerticalLayout></Window>";
@@ -190,15 +198,16 @@ std::string Lie(Random& r, std::string zip) {
         static const uint32_t kValues[] = {0, 1, 0x7FFFFFFF, 0xFFFFFFFF, 4 * 1024 * 1024 + 1, 12345, 8};
         uint32_t value = kValues[r.Below(7)];
         switch (r.Below(6)) {
-        case 0: Put32(zip, entry + 20, value); break;  // compressed size
-        case 1: Put32(zip, entry + 24, value); break;  // uncompressed size
-        case 2: Put32(zip, entry + 42, value); break;  // local header offset
+        case 0: Put32(zip, entry + 20, value); break;        // compressed size
+        case 1: Put32(zip, entry + 24, value); break;        // uncompressed size
+        case 2: Put32(zip, entry + 42, value); break;        // local header offset
         case 3: Put8(zip, entry + 10, r.Below(256)); break;  // method
         case 4: Put8(zip, entry + 28, r.Below(256)); break;  // name length
         default: zip = zip.substr(0, r.Below(static_cast<int>(zip.size()))); break;
         }
     }
-    if (r.Chance(20) && zip.size() > 22) Put32(zip, zip.size() - 6, static_cast<uint32_t>(r.Next()));  // directory offset
+    if (r.Chance(20) && zip.size() > 22)
+        Put32(zip, zip.size() - 6, static_cast<uint32_t>(r.Next()));  // directory offset
     return zip;
 }
 
@@ -223,21 +232,32 @@ std::vector<FuzzCase> HandMadeCases() {
     wide += "</HorizontalLayout></Window>";
 
     return {
-        {"self include", with({{"a.xml", "<Window><VerticalLayout><Include source=\"a.xml\"/></VerticalLayout></Window>"}}),
+        {"self include",
+         with({{"a.xml", "<Window><VerticalLayout><Include source=\"a.xml\"/></VerticalLayout></Window>"}}),
          L"a.xml"},
         {"include cycle",
-         with({{"a.xml", "<Window><VerticalLayout><Include source=\"b.xml\" count=\"3\"/></VerticalLayout></Window>"},
-               {"b.xml", "<Window><VerticalLayout><Include source=\"A.xml\" count=\"3\"/></VerticalLayout></Window>"}}),
+         with(
+             {{"a.xml",
+               "<Window><VerticalLayout><Include source=\"b.xml\" count=\"3\"/></VerticalLayout></Window>"},
+              {"b.xml",
+               "<Window><VerticalLayout><Include source=\"A.xml\" count=\"3\"/></VerticalLayout></Window>"}}),
          L"a.xml"},
         {"huge count",
-         with({{"a.xml", "<Window><VerticalLayout><Include source=\"b.xml\" count=\"2000000000\"/></VerticalLayout>"
-                         "</Window>"},
+         with({{"a.xml",
+                "<Window><VerticalLayout><Include source=\"b.xml\" count=\"2000000000\"/></VerticalLayout>"
+                "</Window>"},
                {"b.xml", "<Window><Label text=\"x\"/></Window>"}}),
          L"a.xml"},
         {"counts multiplied",
-         with({{"a.xml", "<Window><VerticalLayout><Include source=\"b.xml\" count=\"1000\"/></VerticalLayout></Window>"},
-               {"b.xml", "<Window><VerticalLayout><Include source=\"c.xml\" count=\"1000\"/></VerticalLayout></Window>"},
-               {"c.xml", "<Window><VerticalLayout><Include source=\"d.xml\" count=\"1000\"/></VerticalLayout></Window>"},
+         with({{"a.xml",
+                "<Window><VerticalLayout><Include source=\"b.xml\" "
+                "count=\"1000\"/></VerticalLayout></Window>"},
+               {"b.xml",
+                "<Window><VerticalLayout><Include source=\"c.xml\" "
+                "count=\"1000\"/></VerticalLayout></Window>"},
+               {"c.xml",
+                "<Window><VerticalLayout><Include source=\"d.xml\" "
+                "count=\"1000\"/></VerticalLayout></Window>"},
                {"d.xml", "<Window><Label/></Window>"}}),
          L"a.xml"},
         {"100000 levels", with({{"a.xml", deep}}), L"a.xml"},
@@ -247,13 +267,15 @@ std::vector<FuzzCase> HandMadeCases() {
         {"70 attributes", with({{"a.xml", manyAttributes}}), L"a.xml"},
         {"3000 huge buttons", with({{"a.xml", wide}}), L"a.xml"},
         {"oversized images",
-         with({{"a.xml", "<Window><Image name=\"huge.png\"/><VerticalLayout bkimage=\"huge.png\"><Label "
-                         "bkimage=\"lying.png\"/><Button normalimage=\"junk.png\" hotimage=\"cut.png\"/></VerticalLayout>"
-                         "</Window>"}}),
+         with({{"a.xml",
+                "<Window><Image name=\"huge.png\"/><VerticalLayout bkimage=\"huge.png\"><Label "
+                "bkimage=\"lying.png\"/><Button normalimage=\"junk.png\" "
+                "hotimage=\"cut.png\"/></VerticalLayout>"
+                "</Window>"}}),
          L"a.xml"},
         {"empty entry", with({{"a.xml", ""}}), L"a.xml"},
-        {"entry above 4 MiB", with({{"a.xml", "<Window>" + std::string(4 * 1024 * 1024 + 1, ' ') + "</Window>"}}),
-         L"a.xml"},
+        {"entry above 4 MiB",
+         with({{"a.xml", "<Window>" + std::string(4 * 1024 * 1024 + 1, ' ') + "</Window>"}}), L"a.xml"},
         {"not a zip", "PK\x05\x06 this is not a package at all, only its end signature", L"a.xml"},
         {"stored entries",
          skintest::BuildZip({{"a.xml", "<Window><Label bkimage=\"small.png\"/></Window>"},
@@ -297,7 +319,8 @@ size_t FreeGdiHandles() {
 class SkinFuzz : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 460, 325, nullptr, nullptr, nullptr, nullptr);
+        window_ = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 460, 325, nullptr, nullptr, nullptr,
+                                    nullptr);
         ASSERT_NE(nullptr, window_);
     }
     void TearDown() override {
@@ -320,7 +343,8 @@ protected:
             CPaintManagerUI manager;
             manager.Init(window_);
             CDialogBuilder builder;
-            std::unique_ptr<CControlUI> root(builder.Create(c.entry.c_str(), nullptr, nullptr, &manager, nullptr));
+            std::unique_ptr<CControlUI> root(
+                builder.Create(c.entry.c_str(), nullptr, nullptr, &manager, nullptr));
             if (root) {
                 manager.InitControls(root.get());
                 RECT rc = {0, 0, 460, 325};
@@ -367,6 +391,7 @@ TEST_F(SkinFuzz, HostilePackagesBuildLayOutAndPaintWithoutLeaks) {
     EXPECT_EQ(objectsBefore, ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS));
     EXPECT_EQ(freeBefore, FreeGdiHandles()) << "GDI objects kept by some case";
     std::printf("%u cases; slowest %s: %lu ms; %lu GDI objects counted, %u handles free\n",
-                static_cast<unsigned>(cases.size()), slowestLabel.c_str(), static_cast<unsigned long>(slowest),
-                static_cast<unsigned long>(objectsBefore), static_cast<unsigned>(freeBefore));
+                static_cast<unsigned>(cases.size()), slowestLabel.c_str(),
+                static_cast<unsigned long>(slowest), static_cast<unsigned long>(objectsBefore),
+                static_cast<unsigned>(freeBefore));
 }

@@ -43,16 +43,13 @@ TEST(SkinZip, LooksUpNamesByTheRules) {
         std::string content;
     } cases[] = {
         {L"msgbox.xml", "first"},  // the first matching entry wins
-        {L"MsgBox.XML", "first"},
-        {L"sub/pic.PNG", "nested"},
-        {L"sub\\Pic.png", "nested"},
-        {L"图.png", "chinese"},
-        {std::wstring(255, L'N'), "255"},
-        {std::wstring(256, L'n'), "<missing>"},
-        {L"msgbox.xm", "<missing>"},
-        {L"", "<missing>"},
+        {L"MsgBox.XML", "first"},         {L"sub/pic.PNG", "nested"},
+        {L"sub\\Pic.png", "nested"},      {L"图.png", "chinese"},
+        {std::wstring(255, L'N'), "255"}, {std::wstring(256, L'n'), "<missing>"},
+        {L"msgbox.xm", "<missing>"},      {L"", "<missing>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.content, Unzipped(zip, c.name)) << std::string(c.name.begin(), c.name.end());
+    for (const Case& c : cases)
+        EXPECT_EQ(c.content, Unzipped(zip, c.name)) << std::string(c.name.begin(), c.name.end());
 }
 
 TEST(SkinZip, ReadsStoredEntriesAndMoreDataStillCountsAsSuccess) {
@@ -124,14 +121,15 @@ TEST_F(SkinPackageInstall, CarriesTheLayoutsAndImages) {
     CSkinZip* zip = CPaintManagerUI::GetResourceZipHandle();
     ASSERT_NE(nullptr, zip);
     const wchar_t* entries[] = {
-        L"downLoad.xml", L"settings.xml", L"exitTip.xml", L"trayMenu.xml", L"msgbox.xml",
-        L"setting.png", L"minimize.png", L"close.png", L"defslides.jpg", L"process.png", L"folder.png",
-        L"startDownload.png", L"stopDownload.png", L"keepOnDownload.png", L"copyright.jpg", L"title2.png",
-        L"title3.png", L"bar_bottom.png", L"checkbox.png", L"checkbox_click.png", L"radio.png",
-        L"radio_click.png", L"submit.png", L"apply.png", L"cancel.png", L"tray_menu_bk.png",
-        L"tray_menu_hot_bk.png", L"close_normal.png", L"close_hover.png", L"mb_but_normal.png",
-        L"mb_but_hover.png", L"mb_but_normal_2.png", L"mb_but_hover_2.png", L"copyright1.png",
-        L"defslides1.jpg"};
+        L"downLoad.xml",       L"settings.xml",       L"exitTip.xml",          L"trayMenu.xml",
+        L"msgbox.xml",         L"setting.png",        L"minimize.png",         L"close.png",
+        L"defslides.jpg",      L"process.png",        L"folder.png",           L"startDownload.png",
+        L"stopDownload.png",   L"keepOnDownload.png", L"copyright.jpg",        L"title2.png",
+        L"title3.png",         L"bar_bottom.png",     L"checkbox.png",         L"checkbox_click.png",
+        L"radio.png",          L"radio_click.png",    L"submit.png",           L"apply.png",
+        L"cancel.png",         L"tray_menu_bk.png",   L"tray_menu_hot_bk.png", L"close_normal.png",
+        L"close_hover.png",    L"mb_but_normal.png",  L"mb_but_hover.png",     L"mb_but_normal_2.png",
+        L"mb_but_hover_2.png", L"copyright1.png",     L"defslides1.jpg"};
     int doubled = 0;
     for (const wchar_t* name : entries) {
         unsigned size = 0;
@@ -139,7 +137,8 @@ TEST_F(SkinPackageInstall, CarriesTheLayoutsAndImages) {
         EXPECT_GT(size, 0u);
         // Every picture but the two stretched gradients has its version for screens above 150 %.
         const std::wstring entry = name;
-        if (entry.find(L".xml") != std::wstring::npos || entry == L"process.png" || entry == L"bar_bottom.png")
+        if (entry.find(L".xml") != std::wstring::npos || entry == L"process.png" ||
+            entry == L"bar_bottom.png")
             continue;
         const std::wstring twice = SkinUI::CImageDescriptor::DoubleSizeName(entry);
         EXPECT_TRUE(zip->Find(twice.c_str(), nullptr, &size)) << twice.size();
@@ -184,7 +183,8 @@ TEST(SkinResourceSettings, PathsEndInASeparator) {
     struct Case {
         const wchar_t* given;
         const wchar_t* stored;
-    } cases[] = {{L"", L""}, {L"C:\\skin", L"C:\\skin\\"}, {L"C:\\skin\\", L"C:\\skin\\"}, {L"skin/", L"skin/"}};
+    } cases[] = {
+        {L"", L""}, {L"C:\\skin", L"C:\\skin\\"}, {L"C:\\skin\\", L"C:\\skin\\"}, {L"skin/", L"skin/"}};
     for (const Case& c : cases) {
         CPaintManagerUI::SetResourcePath(c.given);
         EXPECT_EQ(std::wstring(c.stored), CPaintManagerUI::GetResourcePath());

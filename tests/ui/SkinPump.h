@@ -20,6 +20,8 @@ inline bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 15000
 }
 
 // Pumps for ms, whatever comes.
-inline void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
+inline void PumpFor(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
+}
 
 }  // namespace uitest

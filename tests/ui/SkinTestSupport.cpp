@@ -53,7 +53,8 @@ std::string GrayPng(int width, int height, unsigned char value) {
     PutBig32(header, static_cast<unsigned>(width));
     PutBig32(header, static_cast<unsigned>(height));
     header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no filter, no interlace
-    std::string row = std::string(1, '\0') + std::string(static_cast<size_t>(width), static_cast<char>(value));
+    std::string row =
+        std::string(1, '\0') + std::string(static_cast<size_t>(width), static_cast<char>(value));
     std::string raw;
     raw.reserve(row.size() * height);
     for (int y = 0; y < height; ++y) raw += row;
@@ -137,7 +138,8 @@ std::wstring FreshTempFolder(const wchar_t* name) {
     HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileW((folder + found.cFileName).c_str());
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                ::DeleteFileW((folder + found.cFileName).c_str());
         } while (::FindNextFileW(search, &found));
         ::FindClose(search);
     }

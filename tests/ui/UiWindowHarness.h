@@ -45,7 +45,8 @@ public:
         EnsureSkinPackage();
         // The pointer waits in a corner, so no control starts out hot.
         ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-        Create(owner, L"KvUiTest", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, x, y, 0, 0);
+        Create(owner, L"KvUiTest", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, x, y, 0,
+               0);
         if (!m_hWnd) return nullptr;
         ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
         ::SetForegroundWindow(m_hWnd);
@@ -107,8 +108,8 @@ public:
     std::vector<Note> notes;
     std::function<void(SkinUI::TNotifyUI&)> onNotify;
     std::function<LRESULT(UINT, WPARAM, LPARAM, bool&)> preFilter;
-    using WindowImplBase::m_PaintManager;
     using WindowImplBase::HitTest;
+    using WindowImplBase::m_PaintManager;
 
 protected:
     LPCWSTR GetWindowClass() const override { return class_.c_str(); }

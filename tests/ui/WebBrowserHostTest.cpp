@@ -81,8 +81,8 @@ TEST(WebBrowserHost, HostCallbacksAndEventsReachTheHandler) {
     args[1].vt = VT_DISPATCH;
     args[1].pdispVal = nullptr;
     DISPPARAMS params = {args, nullptr, 2, 0};
-    EXPECT_EQ(S_OK, sink->Invoke(DISPID_NAVIGATECOMPLETE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
-                                 nullptr));
+    EXPECT_EQ(S_OK, sink->Invoke(DISPID_NAVIGATECOMPLETE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                                 nullptr, nullptr));
     EXPECT_EQ(1, handler.completes);
     EXPECT_EQ(L"http://127.0.0.1/qx/slides/", handler.lastUrl);
     ::VariantClear(&url);

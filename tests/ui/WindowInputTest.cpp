@@ -217,7 +217,7 @@ TEST_F(WindowInput, CaptionDragsExceptOverButtons) {
         POINT pt;
         LRESULT hit;
     } cases[] = {
-        {{50, 20}, HTCLIENT},   // a label is not a button, option or text: still the caption?
+        {{50, 20}, HTCLIENT},  // a label is not a button, option or text: still the caption?
         {{200, 20}, HTCAPTION},
         {{285, 11}, HTCLIENT},  // the close button
         {{200, 60}, HTCLIENT},  // below the caption
@@ -429,7 +429,8 @@ TEST_F(ModalRun, AQuitMessageEndsTheRunAndIsPostedAgain) {
 // ---- A layout that cannot be built ----
 
 TEST(LayoutFailureChild, ShowsTheMessageAndExits) {
-    if (testsupport::GetEnv(L"KV_UI_LAYOUT_FAILURE_CHILD").empty()) GTEST_SKIP() << "runs as a child process only";
+    if (testsupport::GetEnv(L"KV_UI_LAYOUT_FAILURE_CHILD").empty())
+        GTEST_SKIP() << "runs as a child process only";
     MarkupWindow window(L"missing-layout.xml", L"KvUiBroken");
     window.Open();
     FAIL() << "the process should have ended";
@@ -492,7 +493,7 @@ TEST(CenteredPosition, CentresOnTheRectangleAndKeepsInsideTheWorkArea) {
         POINT expected;
     } cases[] = {
         {{100, 100, 560, 425}, {0, 0, 1280, 1024}, 350, 190, {155, 167}},
-        {{-300, 10, 0, 210}, {0, 0, 1280, 1024}, 350, 190, {0, 15}},           // too far left
+        {{-300, 10, 0, 210}, {0, 0, 1280, 1024}, 350, 190, {0, 15}},          // too far left
         {{1200, 950, 1400, 1100}, {0, 0, 1280, 1024}, 350, 190, {930, 834}},  // too far right and down
         {{0, -400, 100, -300}, {0, 30, 1280, 1024}, 100, 100, {0, 30}},       // above the work area
     };

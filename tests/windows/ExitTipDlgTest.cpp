@@ -159,7 +159,7 @@ TEST_F(ExitTipDlgTest, ConfirmRefusesMissingAndOutOfRangeSpeedsThenAppliesWithou
     EXPECT_FALSE(Shown());
     EXPECT_TRUE(::IsWindowEnabled(owner.hwnd()));
     EXPECT_EQ((Settings{1, 1024, 1}), InMemorySettings());  // in effect at once
-    EXPECT_FALSE(SettingStored());                           // but not stored
+    EXPECT_FALSE(SettingStored());                          // but not stored
     EXPECT_EQ((Settings{0, -1, 1}), StoredSettings());
     EXPECT_TRUE(AutorunValuePresent());
     EXPECT_FALSE(ProgramExitRequested());

@@ -12,7 +12,8 @@ using namespace wintest;
 
 const wchar_t kShortText[] = L"请检查网络连接是否通畅";
 const wchar_t kLongText[] =
-    L"下载地址获取失败，请检查您的网络连接是否通畅，关闭防火墙或安全软件的拦截后重新启动下载器，如仍无法下载请联系客服。";
+    L"下载地址获取失败，请检查您的网络连接是否通畅，关闭防火墙或安全软件的拦截后重新启动下载器，如仍无法下载"
+    L"请联系客服。";
 
 CKVMsgBox* OpenBox() { return CKVMsgBox::FromWindow(FindThreadWindow(L"CSkinMsgBox")); }
 
@@ -82,7 +83,7 @@ TEST_F(MsgBoxTest, ShowsTheMessageIndentedWithOneButtonOverADisabledOwner) {
     EXPECT_EQ(L"CSkinMsgBox", className);
     EXPECT_EQ(L"提示", title);
     EXPECT_EQ(0x16000000u, style & 0x16000000u);  // pop-up, visible, clip children
-    EXPECT_EQ(0u, style & WS_CAPTION);             // the caption bits go on creation
+    EXPECT_EQ(0u, style & WS_CAPTION);            // the caption bits go on creation
     // Created with 0x180; the system drops the raised edge with the caption.
     EXPECT_EQ(static_cast<DWORD>(WS_EX_TOOLWINDOW), exStyle & WS_EX_TOOLWINDOW);
     EXPECT_FALSE(ownerEnabledWhileOpen);
@@ -125,7 +126,9 @@ struct CloseCase {
 
 TEST_F(MsgBoxTest, EachWayOfClosingGivesItsResult) {
     const CloseCase cases[] = {
-        {L"Escape", kMsgBoxClosed}, {L"closebtn", kMsgBoxClosed}, {L"butLeft", kMsgBoxLeft},
+        {L"Escape", kMsgBoxClosed},
+        {L"closebtn", kMsgBoxClosed},
+        {L"butLeft", kMsgBoxLeft},
         {L"butRight", kMsgBoxRight},
     };
     for (const CloseCase& c : cases) {

@@ -7,8 +7,8 @@
 #include "WindowsTestSupport.h"
 #include "ui/DpiScale.h"
 #include "ui/WindowDpi.h"
-#include "windows/KVMsgBox.h"
 #include "windows/ExitTipDlg.h"
+#include "windows/KVMsgBox.h"
 #include "windows/SettingsDlg.h"
 #include "windows/TrayMenuDlg.h"
 

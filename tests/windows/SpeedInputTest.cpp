@@ -14,14 +14,11 @@ struct FilterCase {
 
 TEST(SpeedFieldFilter, CutsTheTextBeforeItsFirstNonDigit) {
     const FilterCase cases[] = {
-        {L"", L"", false},
-        {L"200", L"200", false},
-        {L"0", L"0", false},
-        {L"12a3", L"12", true},   // the letter and what follows it go
-        {L"a123", L"", true},     // a leading letter empties the field
-        {L"1 2", L"1", true},
-        {L"-5", L"", true},
-        {L"１２", L"", true},     // full-width digits are not "0".."9"
+        {L"", L"", false},      {L"200", L"200", false},
+        {L"0", L"0", false},    {L"12a3", L"12", true},  // the letter and what follows it go
+        {L"a123", L"", true},                            // a leading letter empties the field
+        {L"1 2", L"1", true},   {L"-5", L"", true},
+        {L"１２", L"", true},  // full-width digits are not "0".."9"
         {L"无限制", L"", true},
     };
     for (const FilterCase& c : cases) {

@@ -78,7 +78,8 @@ TEST_F(TrayMenuDlgTest, OpensAboveThePointerAndLeftOfItNearTheRightEdge) {
         PumpPending();
         if (::IsWindow(menu)) {
             const RECT shown = WindowRect(menu);
-            EXPECT_TRUE(::EqualRect(&rc, &shown)) << c.where << ": moved to " << shown.left << "," << shown.top;
+            EXPECT_TRUE(::EqualRect(&rc, &shown))
+                << c.where << ": moved to " << shown.left << "," << shown.top;
         }
         ::DestroyWindow(menu);
     }

@@ -38,8 +38,8 @@ HWND MessageWindow() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"EngineBench";
     RegisterClassW(&wc);
-    return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           wc.hInstance, nullptr);
+    return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                           nullptr);
 }
 
 bool WaitMessage(UINT message, MSG* out) {
@@ -78,8 +78,7 @@ TaskRecord& SetUpTask(const std::wstring& folder, const std::wstring& url, uint6
     return task;
 }
 
-int Download(const std::wstring& url, uint64_t size, const std::string& md5,
-             const std::wstring& folder) {
+int Download(const std::wstring& url, uint64_t size, const std::string& md5, const std::wstring& folder) {
     SetMainWindow(MessageWindow());
     InstallEngine(nullptr);
     TaskRecord& task = SetUpTask(folder, url, size, md5);
@@ -117,8 +116,8 @@ double ProcessCpuSeconds() {
 // limit on and nothing to download, then the workers start and the task
 // becomes the current one. The first seconds settle; the window after them
 // is measured.
-int Limit(const std::wstring& url, uint64_t size, const std::wstring& folder, int kbps,
-          int seconds, int settle) {
+int Limit(const std::wstring& url, uint64_t size, const std::wstring& folder, int kbps, int seconds,
+          int settle) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     config.speed.store(kbps);
     config.isLimit.store(1);
@@ -154,9 +153,10 @@ int Limit(const std::wstring& url, uint64_t size, const std::wstring& folder, in
         const double off = rate(s - 1, s) > kbps ? rate(s - 1, s) - kbps : kbps - rate(s - 1, s);
         if (off > worst) worst = off;
     }
-    printf("limit_kbps %d\nfirst_second_kb %.1f\nsettle_s %d\naverage_kbps %.1f\n"
-           "worst_second_off_kbps %.1f\nper_second_kbps",
-           kbps, firstSecond, settle, average, worst);
+    printf(
+        "limit_kbps %d\nfirst_second_kb %.1f\nsettle_s %d\naverage_kbps %.1f\n"
+        "worst_second_off_kbps %.1f\nper_second_kbps",
+        kbps, firstSecond, settle, average, worst);
     for (int s = 1; s <= seconds; ++s) printf(" %.0f", rate(s - 1, s));
     printf("\n");
     fflush(stdout);
@@ -203,7 +203,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc >= 6 && std::wstring(argv[1]) == L"refuse") {
         return Refuse(argv[2], wcstoull(argv[3], nullptr, 10), argv[4], _wtoi(argv[5]));
     }
-    fprintf(stderr, "usage: EngineBench download URL SIZE MD5 FOLDER | limit URL SIZE FOLDER KBPS"
-                    " SECONDS [SETTLE] | refuse URL SIZE FOLDER SECONDS\n");
+    fprintf(stderr,
+            "usage: EngineBench download URL SIZE MD5 FOLDER | limit URL SIZE FOLDER KBPS"
+            " SECONDS [SETTLE] | refuse URL SIZE FOLDER SECONDS\n");
     return 1;
 }

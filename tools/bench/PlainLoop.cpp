@@ -38,12 +38,12 @@ bool Fetch(Shared& s, uint32_t start, uint32_t end, char* buffer) {
         HttpOpenRequestW(s.connection, L"GET", s.path.c_str(), nullptr, nullptr, nullptr, kFlags, 0);
     if (!request) return false;
     DWORD status = 0, size = sizeof(status);
-    bool ok = HttpAddRequestHeadersW(request, headers, DWORD(-1),
-                                     HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE) &&
-              HttpSendRequestW(request, nullptr, 0, nullptr, 0) &&
-              HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
-                             &size, nullptr) &&
-              status == 206;
+    bool ok =
+        HttpAddRequestHeadersW(request, headers, DWORD(-1),
+                               HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE) &&
+        HttpSendRequestW(request, nullptr, 0, nullptr, 0) &&
+        HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
+        status == 206;
     uint32_t received = 0;
     const uint32_t want = end - start;
     while (ok) {
@@ -126,8 +126,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring folder = argv[3];
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring file = folder + L"\\plain.bin";
-    s.file = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                         CREATE_ALWAYS, 0, nullptr);
+    s.file = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                         0, nullptr);
     if (s.file == INVALID_HANDLE_VALUE) return SetUpFailed("CreateFile");
     LARGE_INTEGER length;
     length.QuadPart = s.size;
@@ -140,8 +140,8 @@ int wmain(int argc, wchar_t** argv) {
     InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &conns, sizeof(conns));
     HINTERNET internet =
         InternetOpenW(L"Microsoft Internet Explorer", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    s.connection = InternetConnectW(internet, host, parts.nPort, nullptr, nullptr,
-                                    INTERNET_SERVICE_HTTP, 0, 0);
+    s.connection =
+        InternetConnectW(internet, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     if (!s.connection) return SetUpFailed("InternetConnect");
 
     const double cpu = CpuSeconds();
@@ -162,8 +162,7 @@ int wmain(int argc, wchar_t** argv) {
     CloseHandle(s.file);
     InternetCloseHandle(s.connection);
     InternetCloseHandle(internet);
-    printf("transfer_s %.3f\ntransfer_cpu_s %.3f\nfailures %u\n", transfer, transferCpu,
-           s.failures.load());
+    printf("transfer_s %.3f\ntransfer_cpu_s %.3f\nfailures %u\n", transfer, transferCpu, s.failures.load());
     fflush(stdout);
     DeleteFileW(file.c_str());
     return failed ? 3 : 0;

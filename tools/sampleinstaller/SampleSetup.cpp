@@ -41,7 +41,8 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         DeleteObject(bg);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0xF1, 0x6C, 0x38));
-        DrawTextW(dc, L"\u300a\u4e91\u57a3\u300b\u5df2\u5b89\u88c5\u5b8c\u6210", -1, &rc,  // 《云垣》已安装完成
+        DrawTextW(dc, L"\u300a\u4e91\u57a3\u300b\u5df2\u5b89\u88c5\u5b8c\u6210", -1,
+                  &rc,  // 《云垣》已安装完成
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         EndPaint(hwnd, &ps);
         return 0;
@@ -49,9 +50,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
         if (wp == kCloseTimer) DestroyWindow(hwnd);
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -66,9 +65,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     wc.lpszClassName = kClass;
     RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(0, kClass, L"\u300a\u4e91\u57a3\u300b\u5b89\u88c5\u7a0b\u5e8f",  // 《云垣》安装程序
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 360, 140,
-                                nullptr, nullptr, instance, nullptr);
+    HWND hwnd =
+        CreateWindowExW(0, kClass, L"\u300a\u4e91\u57a3\u300b\u5b89\u88c5\u7a0b\u5e8f",  // 《云垣》安装程序
+                        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 360, 140,
+                        nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
     ShowWindow(hwnd, SW_SHOW);
     SetTimer(hwnd, kCloseTimer, 3000, nullptr);

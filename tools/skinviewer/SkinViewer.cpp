@@ -64,7 +64,8 @@ public:
         POINT screen = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
         ::ClientToScreen(m_hWnd, &screen);
         ::SetCursorPos(screen.x, screen.y);
-        ::PostMessageW(m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
+        ::PostMessageW(m_hWnd, WM_MOUSEMOVE, 0,
+                       MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
         Pump(100);
     }
     // cx in layout units: the window's width at its scale.
@@ -72,7 +73,8 @@ public:
         cx = m_PaintManager.Scale(cx);
         RECT rc = {};
         ::GetWindowRect(m_hWnd, &rc);
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx, rc.bottom - rc.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     void ApplySample() { sample_(*this); }
     CPaintManagerUI& Manager() { return m_PaintManager; }
@@ -160,7 +162,8 @@ std::vector<Sample> Samples() {
         {L"msgbox.xml", L"msgbox.png",
          [](SampleWindow& w) {
              const std::wstring text =
-                 L"\u6e38\u620f\u4e0b\u8f7d\u6210\u529f\uff0c\u70b9\u51fb\u786e\u5b9a\u5f00\u59cb\u5b89\u88c5\u3002"
+                 L"\u6e38\u620f\u4e0b\u8f7d\u6210\u529f\uff0c\u70b9\u51fb\u786e\u5b9a\u5f00\u59cb\u5b89\u88c5"
+                 L"\u3002"
                  L"\u5982\u679c\u5b89\u88c5\u7a0b\u5e8f\u6ca1\u6709\u81ea\u52a8\u6253\u5f00\uff0c"
                  L"\u8bf7\u5728\u4e0b\u8f7d\u76ee\u5f55\u4e2d\u624b\u52a8\u8fd0\u884c\u5b83\u3002";
              w.SetText(L"title", L"\u63d0\u793a");
@@ -186,8 +189,8 @@ int wmain(int argc, wchar_t** argv) {
     int x = 40;
     for (const Sample& s : Samples()) {
         SampleWindow window(s.layout, s.apply);
-        if (!window.Create(nullptr, s.layout, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, x, 40,
-                           0, 0)) {
+        if (!window.Create(nullptr, s.layout, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW,
+                           x, 40, 0, 0)) {
             std::fwprintf(stderr, L"cannot create %ls\n", s.layout);
             ++failures;
             continue;
