@@ -1,9 +1,10 @@
 #include "app/DesktopShortcut.h"
 
+#include <windows.h>
+
 #include <objbase.h>
 #include <shlobj.h>
 #include <shlwapi.h>
-#include <windows.h>
 
 #include "base/Log.h"
 

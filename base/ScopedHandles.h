@@ -3,8 +3,9 @@
 // threads, files, mutexes), registry keys, WinINet handles, critical sections
 // with their lock and condition variable, and the thread's COM apartment.
 // GDI objects have their own owners in ui/GdiHandles.h.
-#include <objbase.h>
 #include <windows.h>
+
+#include <objbase.h>
 #include <wininet.h>
 
 #include "base/WinInetApi.h"

@@ -2,10 +2,11 @@
 // The in-place site of the platform's embedded web browser inside a
 // CWebBrowserUI: client site, in-place site and frame, document host UI
 // handler and event sink, each call handed to the control's event handler.
+#include <windows.h>
+
 #include <exdisp.h>
 #include <mshtmhst.h>
 #include <oleidl.h>
-#include <windows.h>
 
 namespace SkinUI {
 

@@ -1,9 +1,10 @@
 #pragma once
 // A control hosting the platform's embedded web browser in place, and the
 // handler through which a window hears the browser's events and host calls.
+#include <windows.h>
+
 #include <exdisp.h>
 #include <mshtmhst.h>
-#include <windows.h>
 
 #include "ui/ControlUI.h"
 

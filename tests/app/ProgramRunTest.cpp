@@ -1,8 +1,9 @@
 // The real program as a player runs it, against the session's local game
 // service: a download from the button to the installer, and a download left
 // running at exit that goes on by itself at the next start.
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The real program, run as two processes: the second start brings the first
 // window forward, writes nothing and exits 0; an orderly exit logs its lines.
-#include <sddl.h>
 #include <windows.h>
+
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
