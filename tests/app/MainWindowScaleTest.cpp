@@ -17,6 +17,7 @@
 #include "common/GameServiceClient.h"
 #include "common/ScopedTestReset.h"
 #include "service/DownLoadConfig.h"
+#include "service/StatReporter.h"
 #include "ui/ControlUI.h"
 #include "ui/DpiScale.h"
 #include "ui/GdiHandles.h"
@@ -85,7 +86,6 @@ protected:
         gameservice::Reset();
         gameservice::ClearCatalog();
         apptest::ClearProgramState();
-        SetExitRequested(false);
     }
 
     void TearDown() override {
@@ -111,6 +111,7 @@ protected:
 
     // The task record is one per process; each test starts with it empty.
     testsupport::ScopedTestReset<CDownLoadConfig> record_{CDownLoadConfig::Instance()};
+    testsupport::ScopedTestReset<CStatReporter> exit_{CStatReporter::Instance()};
     std::unique_ptr<CDownLoadDlg> dialog_;
 };
 

@@ -79,7 +79,6 @@ protected:
         gameservice::Reset();
         gameservice::ClearCatalog();
         apptest::ClearProgramState();
-        SetExitRequested(false);
         boxes_ = std::make_unique<apptest::MessageBoxCloser>();
     }
 
@@ -122,6 +121,7 @@ protected:
 
     // Declared first, reset last: the workers end before the record they use is emptied.
     testsupport::ScopedTestReset<CDownLoadConfig> record_{CDownLoadConfig::Instance()};
+    testsupport::ScopedTestReset<CStatReporter> exit_{CStatReporter::Instance()};
     testsupport::ScopedTestReset<CThreadPool> workers_{CThreadPool::Instance()};
 
     // The slides page's own verdict from the real browser (the tests' prefix has no HTML
