@@ -59,6 +59,9 @@ std::wstring TestFolder(const std::wstring& name) {
 void SetUpTask(const std::wstring& path, const std::wstring& url, const std::string& md5, uint64_t size) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     CDownLoadConfig::ScopedLock lock(config);
+    // The task's folder is the download folder, as the program's folder
+    // choice makes it: a stored record is loaded again only from there.
+    config.SetFolder(path.substr(0, path.rfind(L'\\') + 1));
     TaskRecord& task = config.TaskFor(path);
     task.url = url;
     task.path = path;
