@@ -93,8 +93,10 @@ TEST_F(SecondaryWindowScale, TheTrayMenuIsPlacedWithItsScaledSize) {
     const POINT cursor = {(work.left + work.right) / 2, (work.top + work.bottom) / 2};
     ::SetCursorPos(cursor.x, cursor.y);
     HWND menu = CTrayMenuDlg::Open(owner.hwnd());
-    PumpPending();
     ASSERT_NE(nullptr, menu);
+    // The placement as Open leaves it: a focus change the desktop delivers
+    // late may close the menu once messages are pumped, as it should, and
+    // must not pass for a placement fault (an empty rectangle).
     RECT rc = {};
     ::GetWindowRect(menu, &rc);
     EXPECT_EQ(scale.Scale(174), rc.right - rc.left);
