@@ -15,6 +15,7 @@
 #include "base/Log.h"
 #include "base/MainWindow.h"
 #include "base/ServiceHost.h"
+#include "download/DiskSpace.h"
 #include "download/EngineJobs.h"
 #include "download/ReachabilityPoll.h"
 #include "download/SegmentPlanning.h"
@@ -315,6 +316,7 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_PROGRESS: ShowProgress(uint32_t(wParam), reinterpret_cast<wchar_t*>(lParam)); return 0;
     case WM_VERIFY_DONE: OnVerifyDone(wParam); return 0;
     case WM_EXIT_PROMPT_CLOSED: OnExitPromptClosed(); return 0;
+    case WM_DISK_FULL: OnDiskFull(); return 0;
     case WM_QUERYENDSESSION: return TRUE;  // the session may end: WM_ENDSESSION saves before it does
     case WM_ENDSESSION:
         if (wParam) OnSessionEnding();
@@ -395,6 +397,14 @@ void CDownLoadDlg::OnNetworkState(LPARAM lParam) {
         slidesStarted_ = 1;
         InitSlides();
     }
+}
+
+// A write failed: the engine holds already; the button shows the pause, and
+// the player learns why and continues once there is room.
+void CDownLoadDlg::OnDiskFull() {
+    if (status_ == kFinished || status_ == kNotStarted) return;
+    PauseDownload();
+    ShowMessageBox(m_hWnd, kDiskFull);
 }
 
 void CDownLoadDlg::OnVerifyDone(WPARAM wParam) {
@@ -551,6 +561,11 @@ void CDownLoadDlg::ContinueDownload(bool byPlayer) {
     // awaiting its digest check: PlanTask only plans what nobody fetches.
     if (CThreadPool::Instance().QueueSize() == 0 && !PlanTask(taskInfo_)) {
         ReportNoSpace();
+        return;
+    }
+    // Segments a full disk sent back are still queued: they wait for room.
+    if (!JobFitsOnDisk(taskInfo_.path)) {
+        ShowMessageBox(m_hWnd, kDiskFull);
         return;
     }
     status_ = kDownloading;

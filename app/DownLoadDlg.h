@@ -94,6 +94,7 @@ private:
     void OnAllBlocksDone(LPARAM lParam);
     void OnNetworkState(LPARAM lParam);
     void OnVerifyDone(WPARAM wParam);
+    void OnDiskFull();
     // engineRan: the last check just passed (the pool stops for good).
     void FinishDownload(bool engineRan);
     void OnExitPromptClosed();

@@ -7,7 +7,8 @@ DWORD CRetryRule::After(SegmentOutcome outcome) {
     case SegmentOutcome::RequeuedEmpty:
         stepMs_ = 0;  // the server did answer: the pauses start afresh
         return Jittered(NextStep());
-    case SegmentOutcome::RequeuedWithBackOff: return Jittered(NextStep());
+    case SegmentOutcome::RequeuedWithBackOff:
+    case SegmentOutcome::WriteFailed: return Jittered(NextStep());
     case SegmentOutcome::Ended: break;
     }
     return 0;

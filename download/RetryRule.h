@@ -19,6 +19,10 @@ enum class SegmentOutcome {
     // Not answered (no connection, refused, failed, a wrong range): back at
     // the head after the worker's next step.
     RequeuedWithBackOff,
+    // Answered, but the file refused the bytes (a full disk): back at the
+    // head, the download held, and the step grows as after a refusal. The
+    // answer must not start the steps afresh: the next write fails too.
+    WriteFailed,
     // The exit cut it short; nothing is asked again.
     Ended,
 };

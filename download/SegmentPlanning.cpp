@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/AppMessages.h"
+#include "download/DiskSpace.h"
 #include "download/EngineLinks.h"
 #include "download/SaveFile.h"
 #include "download/SegmentArithmetic.h"
@@ -42,6 +43,9 @@ bool PlanSegments(TaskRecord& task) {
     }
     if (task.size == 0) return false;
     const uint32_t n = SegmentCount(task.size);
+    // Nothing is fetched for a job the volume cannot hold: each segment
+    // would be fetched and then fail to be written.
+    if (!JobFitsOnDisk(task.path)) return false;
     if (!CSaveFile::Instance().OpenFile(task.path, task.size)) return false;
 
     const int32_t sel = task.sel.load();

@@ -9,7 +9,8 @@
 struct TaskRecord;
 
 // Sizes the task's output file and queues its unfinished segments at the
-// back of the pool's queue. False when the size cannot be learnt or the file
+// back of the pool's queue. False when the size cannot be learnt, what is
+// still to be written for the job does not fit on the volume, or the file
 // cannot be created; nothing is queued then.
 bool PlanSegments(TaskRecord& task);
 

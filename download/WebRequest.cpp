@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "base/AppMessages.h"
 #include "base/Log.h"
 #include "base/TextConv.h"
 #include "base/WinInetApi.h"
@@ -39,6 +40,7 @@ struct CrackedUrl {
     std::wstring host;
     INTERNET_PORT port = 0;
     std::wstring path;
+    bool secure = false;  // https: TLS on the URL's own port
 };
 
 // Lengths without buffers: WinINet then points into `url` instead of copying
@@ -57,6 +59,7 @@ bool CrackUrl(const std::wstring& url, CrackedUrl& out) {
     if (!parts.lpszHostName || parts.dwHostNameLength == 0) return false;
     out.host.assign(parts.lpszHostName, parts.dwHostNameLength);
     out.port = parts.nPort;
+    out.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
     out.path.clear();
     if (parts.lpszUrlPath) out.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
     if (parts.lpszExtraInfo) out.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
@@ -78,10 +81,35 @@ void RaiseConnectionCap() {
     (void)raised;
 }
 
+// The system's proxy settings, as the form client uses them: behind a proxy
+// that is the only way out, a direct connection never reaches the file host.
+// Without a proxy set, this is a direct connection.
 CInternetHandle OpenInternet() {
     RaiseConnectionCap();
     return CInternetHandle(
-        WinInet().InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+        WinInet().InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+}
+
+// The certificate is checked by the system as for any other program: none of
+// the INTERNET_FLAG_IGNORE_CERT_* flags, ever.
+DWORD RequestFlags(bool secure) { return kRequestFlags | (secure ? INTERNET_FLAG_SECURE : 0); }
+
+// Errors of the secure channel: an untrusted, expired, revoked or misnamed
+// certificate, or a handshake that failed.
+bool IsSecureChannelError(DWORD error) {
+    switch (error) {
+    case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
+    case ERROR_INTERNET_SEC_CERT_CN_INVALID:
+    case ERROR_INTERNET_INVALID_CA:
+    case ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED:
+    case ERROR_INTERNET_SEC_CERT_ERRORS:
+    case ERROR_INTERNET_SEC_CERT_NO_REV:
+    case ERROR_INTERNET_SEC_CERT_REV_FAILED:
+    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR:
+    case ERROR_INTERNET_SEC_INVALID_CERT:
+    case ERROR_INTERNET_SEC_CERT_REVOKED: return true;
+    default: return false;
+    }
 }
 
 bool QueryStatus(HINTERNET request, DWORD& status) {
@@ -223,6 +251,8 @@ bool CWebRequest::AcquireConnection(const std::wstring& key) {
         info.internet.get(), url.host.c_str(), url.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!info.connection) return false;
     info.urlPath = url.path;
+    info.host = url.host;
+    info.secure = url.secure;
     info.users = 1;
     connections_.emplace(key, std::move(info));
     return true;
@@ -255,12 +285,16 @@ bool CWebRequest::HasConnection(const std::wstring& key) {
 bool CWebRequest::OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& request) {
     HINTERNET connection = nullptr;
     std::wstring urlPath;
+    std::wstring host;
+    bool secure = false;
     {
         CLock lock(lock_);
         auto it = connections_.find(segment.key);
         if (it != connections_.end()) {
             connection = it->second.connection.get();
             urlPath = it->second.urlPath;
+            host = it->second.host;
+            secure = it->second.secure;
         }
     }
     wchar_t headers[256];
@@ -269,7 +303,7 @@ bool CWebRequest::OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& 
 
     if (connection) {
         request = CInternetHandle(WinInet().HttpOpenRequestW(connection, L"GET", urlPath.c_str(), nullptr,
-                                                             nullptr, nullptr, kRequestFlags, 0));
+                                                             nullptr, nullptr, RequestFlags(secure), 0));
     }
     if (!request) return false;
     DWORD timeout = kReceiveTimeoutMs;
@@ -277,13 +311,32 @@ bool CWebRequest::OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& 
     WinInet().HttpAddRequestHeadersW(request.get(), headers, static_cast<DWORD>(-1),
                                      HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
     DWORD status = 0;
-    if (!WinInet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) ||
-        !QueryStatus(request.get(), status) || status != kStatusPartial ||
+    if (!WinInet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) {
+        const DWORD error = GetLastError();
+        if (IsSecureChannelError(error)) ReportSecureChannelFailure(segment.key, host, error);
+        return false;
+    }
+    // A redirect was followed by WinINet with the same headers: the status
+    // and the range are the final answer's.
+    if (!QueryStatus(request.get(), status) || status != kStatusPartial ||
         !RangeStartsAt(request.get(), segment.start)) {
         return false;
     }
     failures_.store(0);
     return true;
+}
+
+// Once per file: every worker meets the same certificate at every attempt.
+void CWebRequest::ReportSecureChannelFailure(const std::wstring& key, const std::wstring& host, DWORD error) {
+    {
+        CLock lock(lock_);
+        if (!secureFailuresReported_.insert(key).second) return;
+    }
+    wchar_t text[512];
+    swprintf(text, 512, L"CWebRequest secure connection to %ls failed, WinINet error %lu",
+             host.substr(0, 256).c_str(), error);
+    WriteLogLine(text);
+    ReportEngineException(2, text);
 }
 
 SegmentOutcome CWebRequest::CountFailure(const SegmentInfo& segment) {
@@ -304,7 +357,7 @@ void CWebRequest::BackOff(DWORD waitMs) {
 
 SegmentOutcome CWebRequest::ReadBody(HINTERNET request, const SegmentInfo& segment, CReadPace& reads) {
     reads.Begin();
-    Body body{request, segment, reads, nullptr, 0, 0, 0, GetTickCount()};
+    Body body{request, segment, reads, nullptr, 0, 0, 0, GetTickCount(), false};
     if (CThreadPool::Instance().GetThreadBuffer(GetCurrentThreadId(), &body.buffer, &body.capacity)) {
         // The limit is looked at before every read: a transfer that kept its
         // large reads after the limit was switched on would run ahead of it
@@ -333,8 +386,7 @@ CWebRequest::ReadEnd CWebRequest::ReadUnlimited(Body& body) {
         ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
         // Seen between reads: what arrived is saved before the worker ends.
         if ((paused_.load() || exiting_.load()) && !WaitWhileHeld(body)) return ReadEnd::Ended;
-        if (!ok || got == 0) return ReadEnd::Complete;
-        KeepReceived(body);
+        if (!ok || got == 0 || !KeepReceived(body)) return ReadEnd::Complete;
     }
 }
 
@@ -361,8 +413,7 @@ CWebRequest::ReadEnd CWebRequest::ReadLimited(Body& body) {
         limiter.GiveBack(grant - got);
         ThreadByteCounters::Instance().Add(GetCurrentThreadId(), got);
         if (!WaitWhileHeld(body)) return ReadEnd::Ended;
-        if (!ok || got == 0) return ReadEnd::Complete;
-        KeepReceived(body);
+        if (!ok || got == 0 || !KeepReceived(body)) return ReadEnd::Complete;
     }
 }
 
@@ -395,11 +446,12 @@ bool CWebRequest::WaitWhileHeld(Body& body) {
     }
 }
 
-void CWebRequest::KeepReceived(Body& body) {
+bool CWebRequest::KeepReceived(Body& body) {
     const uint32_t pending = body.received - body.written;
     if (pending >= kPieceBytes || (pending > 0 && GetTickCount() - body.writtenAt >= kPieceMs)) {
-        WritePiece(body);
+        return WritePiece(body);
     }
+    return true;
 }
 
 bool CWebRequest::WritePiece(Body& body) {
@@ -409,6 +461,7 @@ bool CWebRequest::WritePiece(Body& body) {
     if (length <= body.written) return true;
     if (CSaveFile::Instance().WriteAt(segment.key, body.buffer + body.written, segment.start + body.written,
                                       length - body.written) == 0) {
+        body.writeFailed = true;
         return false;
     }
     body.written = length;
@@ -440,7 +493,22 @@ SegmentOutcome CWebRequest::FinishSegment(Body& body) {
     // only fail again, and would keep the workers from other files.
     if (!CSaveFile::Instance().IsOpen(segment.key)) return SegmentOutcome::Done;
     CThreadPool::Instance().PushFront(segment);
+    if (body.writeFailed && !exiting_.load()) {
+        HoldForDisk();
+        return SegmentOutcome::WriteFailed;
+    }
     return length == 0 ? SegmentOutcome::RequeuedEmpty : SegmentOutcome::Requeued;
+}
+
+// The file would not take what arrived (the volume is full, or the disk
+// refuses): fetching the segment again could only fail again, so nothing is
+// fetched until the player continues. The first worker to meet it holds the
+// engine and tells the main window, which shows the player why.
+void CWebRequest::HoldForDisk() {
+    if (diskRefused_.exchange(1) != 0) return;
+    WriteLogLine(L"CWebRequest write failed, download held");
+    CThreadPool::Instance().Pause();
+    PostToMainWindow(WM_DISK_FULL, 0, 0);
 }
 
 uint64_t CWebRequest::ProbeSize(const std::wstring& url) {
@@ -452,7 +520,7 @@ uint64_t CWebRequest::ProbeSize(const std::wstring& url) {
                                                           nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return 0;
     CInternetHandle request(WinInet().HttpOpenRequestW(connection.get(), L"GET", parts.path.c_str(), nullptr,
-                                                       L"", nullptr, kRequestFlags, 0));
+                                                       L"", nullptr, RequestFlags(parts.secure), 0));
     DWORD status = 0;
     if (!request || !WinInet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) ||
         !QueryStatus(request.get(), status) || status != HTTP_STATUS_OK) {
@@ -476,6 +544,7 @@ void CWebRequest::Pause() {
 // and pass the open gate at once: twelve workers spinning.
 void CWebRequest::Resume() {
     CLock lock(gateLock_);
+    diskRefused_.store(0);
     paused_.store(0);
     if (!throttled_.load()) SetEvent(runGate_.get());
 }

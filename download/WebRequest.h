@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "base/ScopedHandles.h"
@@ -21,6 +22,8 @@ struct ConnectionInfo {
     CInternetHandle internet;
     CInternetHandle connection;
     std::wstring urlPath;
+    std::wstring host;    // named in the report of a failed secure connection
+    bool secure = false;  // https: every request asks for TLS
     int users = 0;               // workers inside a request on this connection
     bool closeWhenIdle = false;  // the file is verified: the last user closes it
 };
@@ -102,6 +105,8 @@ private:
     // holds whatever was opened either way.
     bool OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& request);
     SegmentOutcome CountFailure(const SegmentInfo& segment);
+    void ReportSecureChannelFailure(const std::wstring& key, const std::wstring& host, DWORD error);
+    void HoldForDisk();
     void ReportTransferException();
     // The worker waits out its back-off; the exit cuts it short.
     void BackOff(DWORD waitMs);
@@ -115,6 +120,7 @@ private:
         uint32_t received;
         uint32_t written;  // the first bytes received that are in the file
         DWORD writtenAt;   // when the last piece was written
+        bool writeFailed;  // the file refused a piece
     };
     enum class ReadEnd { Complete, Ended, LimitChanged };
     SegmentOutcome ReadBody(HINTERNET request, const SegmentInfo& segment, CReadPace& reads);
@@ -129,7 +135,8 @@ private:
     bool WaitWhileHeld(Body& body);
     // Writes what was received in pieces as it arrives, so that a kill or
     // a power cut takes no more than the last few seconds of a transfer.
-    void KeepReceived(Body& body);
+    // False when the file refused the piece.
+    bool KeepReceived(Body& body);
     // Writes what was received and is not in the file yet; on success the
     // worker's position inside its segment counts it. False when the write
     // failed.
@@ -145,6 +152,7 @@ private:
 
     CCriticalSection lock_;  // guards the connection table
     std::map<std::wstring, ConnectionInfo> connections_;
+    std::set<std::wstring> secureFailuresReported_;  // task keys, under lock_
     CCriticalSection requestsLock_;                    // guards activeRequests_
     std::map<DWORD, CInternetHandle> activeRequests_;  // by worker thread
     CCriticalSection gateLock_;                        // the pause and the limiter change the gate under it
@@ -154,4 +162,5 @@ private:
     std::atomic<LONG> throttled_{0};
     std::atomic<uint32_t> failures_{0};
     std::atomic<LONG> held_{0};
+    std::atomic<LONG> diskRefused_{0};  // a write failed; cleared by the next resume
 };

@@ -10,8 +10,13 @@ import argparse
 import hashlib
 import json
 import os
+import select
+import shutil
 import signal
 import socket
+import ssl
+import subprocess
+import tempfile
 import sys
 import threading
 import time
@@ -64,6 +69,8 @@ FAULT_DEFAULTS = {
     "no_content_length": False,   # file replies without Content-Length (connection closes)
     "file_status": None,          # file requests answered with this status and no body
     "files_base": None,           # addresses point here + name (another file server) instead of /files/
+    "redirect_files": None,       # file requests answered 302 to this base URL + the same path and query
+    "redirect_status": 302,       # ... with this status (301, 302, 307)
 }
 
 
@@ -247,6 +254,7 @@ class Handler(BaseHTTPRequestHandler):
             "client": "%s:%d" % self.client_address[:2],
             "method": self.command,
             "path": self.path,
+            "tls": isinstance(self.connection, ssl.SSLSocket),
             "version": self.request_version,
             "headers": [[k, v] for k, v in self.headers.items()],
             "body": body.decode("latin-1"),
@@ -306,10 +314,16 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         self.dispatch(self.read_body())
 
+    def do_CONNECT(self):
+        self.record(b"")
+        self.state.extras.connect_tunnel(self)
+
     def dispatch(self, body):
         self.record(body)
         url = urllib.parse.urlsplit(self.path)
         path = url.path
+        # An absolute address is a request to a proxy: this service is the
+        # proxy, and the file host behind it, of any host name.
         try:
             if path.startswith(CONTROL_PREFIX):
                 self.control(path[len(CONTROL_PREFIX):], url.query, body)
@@ -321,6 +335,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.form_reply(b'{"status":"1"}')
             elif path in (SLIDES_PATH, SLIDES_PATH.rstrip("/")):
                 self.send_bytes(200, SLIDES_PAGE.encode("utf-8"), "text/html; charset=utf-8")
+            elif path.startswith(FILES_PREFIX) and self.state.fault("redirect_files"):
+                self.redirect_file(path, url.query)
             elif path.startswith(FILES_PREFIX):
                 self.serve_file(urllib.parse.unquote(path[len(FILES_PREFIX):], errors="strict"))
             else:
@@ -403,6 +419,11 @@ class Handler(BaseHTTPRequestHandler):
         return reply
 
     # ---- installer files ------------------------------------------------
+
+    def redirect_file(self, path, query):
+        target = str(self.state.fault("redirect_files")).rstrip("/") + path + ("?" + query if query else "")
+        self.send_bytes(int(self.state.fault("redirect_status") or 302), b"", "text/plain",
+                        {"Location": target})
 
     def serve_file(self, name):
         f = self.state.fault
@@ -554,6 +575,12 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_json(200, {"bytes": getattr(st, "sent_bytes", 0)})
         elif what == "catalog":
             self.send_json(200, st.catalog_entries(self.host_for_addresses()))
+        elif what == "volume" and self.command == "POST":
+            status, reply = st.extras.volume(args if isinstance(args, dict) else {})
+            self.send_json(status, reply)
+        elif what == "tls" and self.command == "POST":
+            status, reply = st.extras.tls_listener(args if isinstance(args, dict) else {})
+            self.send_json(status, reply)
         elif what == "offline" and self.command == "POST":
             seconds = float(args.get("seconds", 1)) if isinstance(args, dict) else 1.0
             with st.lock:
@@ -562,6 +589,142 @@ class Handler(BaseHTTPRequestHandler):
             st.restart.set()
         else:
             self.send_json(404, {"error": "unknown control request"})
+
+
+class Extras:
+    """What only some tests need: small volumes mounted as a drive of the
+    session's Wine prefix, HTTPS listeners with test authorities of their
+    own, and the tunnel of a CONNECT request."""
+
+    def __init__(self, state):
+        self.state = state
+        self.lock = threading.Lock()
+        self.work = tempfile.mkdtemp(prefix="kvservice-")
+        self.mounts = {}       # drive letter -> mount point
+        self.listeners = {}    # authority name -> (server, port, ca der)
+        self.authorities = {}  # authority name -> (key path, cert path)
+
+    # ---- volumes --------------------------------------------------------
+
+    def volume(self, args):
+        letter = str(args.get("letter", "y")).lower()[:1]
+        prefix = os.environ.get("WINEPREFIX")
+        if not letter.isalpha() or letter in "cz" or not prefix:
+            return 400, {"error": "no drive letter or no WINEPREFIX"}
+        link = os.path.join(prefix, "dosdevices", letter + ":")
+        with self.lock:
+            self.unmount(letter, link)
+            if args.get("remove"):
+                return 200, {"ok": True}
+            point = os.path.join(self.work, "volume-" + letter)
+            os.makedirs(point, exist_ok=True)
+            size_kb = int(args.get("size_kb", 16384))
+            done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dk,mode=0777" % size_kb, "kvtest",
+                                   point], capture_output=True, text=True)
+            if done.returncode != 0:
+                return 500, {"error": "mount: " + (done.stderr.strip() or "failed")}
+            self.mounts[letter] = point
+            os.symlink(point, link)
+        return 200, {"ok": True, "drive": letter.upper() + ":"}
+
+    def unmount(self, letter, link=None):
+        if link and os.path.islink(link):
+            os.unlink(link)
+        point = self.mounts.pop(letter, None)
+        if point:
+            subprocess.run(["umount", "-l", point], capture_output=True)
+
+    # ---- HTTPS ----------------------------------------------------------
+
+    def openssl(self, *args):
+        subprocess.run(["openssl"] + list(args), check=True, capture_output=True, cwd=self.work)
+
+    def authority(self, name):
+        if name not in self.authorities:
+            key = os.path.join(self.work, name + "-ca.key")
+            cert = os.path.join(self.work, name + "-ca.pem")
+            self.openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-keyout", key,
+                         "-out", cert, "-subj", "/CN=KVGame test authority " + name,
+                         "-addext", "basicConstraints=critical,CA:TRUE",
+                         "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+            self.authorities[name] = (key, cert)
+        return self.authorities[name]
+
+    def server_cert(self, name, hosts):
+        ca_key, ca_cert = self.authority(name)
+        key = os.path.join(self.work, name + "-server.key")
+        csr = os.path.join(self.work, name + "-server.csr")
+        cert = os.path.join(self.work, name + "-server.pem")
+        ext = os.path.join(self.work, name + "-server.ext")
+        with open(ext, "w") as f:
+            f.write("subjectAltName=" + ",".join("DNS:" + h for h in hosts) + "\n"
+                    "extendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n")
+        self.openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr,
+                     "-subj", "/CN=" + hosts[0])
+        self.openssl("x509", "-req", "-in", csr, "-CA", ca_cert, "-CAkey", ca_key, "-CAcreateserial",
+                     "-days", "2", "-out", cert, "-extfile", ext)
+        return key, cert, ca_cert
+
+    def tls_listener(self, args):
+        name = str(args.get("authority", "trusted"))
+        hosts = [str(h) for h in args.get("hosts", ["localhost"])]
+        with self.lock:
+            if name not in self.listeners:
+                try:
+                    key, cert, ca_cert = self.server_cert(name, hosts)
+                except (OSError, subprocess.CalledProcessError) as e:
+                    return 500, {"error": "openssl: %s" % e}
+                context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+                context.load_cert_chain(cert, key)
+                server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+                server.socket = context.wrap_socket(server.socket, server_side=True)
+                threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2},
+                                 daemon=True).start()
+                with open(ca_cert) as f:
+                    der = ssl.PEM_cert_to_DER_cert(f.read())
+                self.listeners[name] = (server, server.server_address[1], der)
+            _, port, der = self.listeners[name]
+        return 200, {"port": port, "ca": der.hex()}
+
+    # ---- proxy ----------------------------------------------------------
+
+    def connect_tunnel(self, handler):
+        """CONNECT host:port: any host name reaches the port on 127.0.0.1."""
+        _, _, port = handler.path.rpartition(":")
+        try:
+            upstream = socket.create_connection(("127.0.0.1", int(port)), timeout=10)
+        except (OSError, ValueError):
+            handler.send_bytes(502, b"", "text/plain")
+            return
+        handler.send_response(200, "Connection established")
+        handler.end_headers()
+        handler.wfile.flush()
+        client = handler.connection
+        upstream.settimeout(None)
+        try:
+            while True:
+                ready, _, _ = select.select([client, upstream], [], [], 30)
+                if not ready:
+                    break
+                for sock in ready:
+                    data = sock.recv(65536)
+                    if not data:
+                        raise ConnectionResetError
+                    (upstream if sock is client else client).sendall(data)
+        except OSError:
+            pass
+        finally:
+            upstream.close()
+            handler.close_connection = True
+
+    def close(self):
+        with self.lock:
+            prefix = os.environ.get("WINEPREFIX")
+            for letter in list(self.mounts):
+                self.unmount(letter, os.path.join(prefix, "dosdevices", letter + ":") if prefix else None)
+            for server, _, _ in self.listeners.values():
+                server.shutdown()
+        shutil.rmtree(self.work, ignore_errors=True)
 
 
 def parse_args(argv):
@@ -608,6 +771,7 @@ def main(argv):
     a = parse_args(argv)
     os.makedirs(a.catalog, exist_ok=True)
     state = ServiceState(a.catalog, a.stats_log, a.game_name, a.version, faults_from_args(a))
+    state.extras = Extras(state)
     Handler.state = state
     ThreadingHTTPServer.daemon_threads = True
     ThreadingHTTPServer.allow_reuse_address = True
@@ -642,6 +806,7 @@ def main(argv):
             pause = state.offline_until - time.time()
         if pause > 0 and not stopping.is_set():
             stopping.wait(pause)
+    state.extras.close()
     return 0
 
 
