@@ -28,6 +28,7 @@
 #include "common/GameServiceClient.h"
 #include "common/ScopedTestReset.h"
 #include "common/TestSupport.h"
+#include "common/TestVolume.h"
 #include "download/ReachabilityPoll.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
@@ -435,6 +436,56 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     EXPECT_EQ(L"stopDownload.png", ButtonImage());
     EXPECT_TRUE(dialog_->Connected());
     EXPECT_FALSE(CTickScheduler::Instance().HasJob(kJobReachability));
+}
+
+// The download folder's volume fills up during the download: the window
+// holds the download and tells the player; a continue while it is still full
+// fetches nothing; once there is room the download finishes byte-exact.
+TEST_F(MainWindowTest, AFullDiskHoldsTheDownloadUntilThereIsRoom) {
+    // Room for the file and the folder choice's reserve of 10 MiB.
+    testsupport::TestVolume volume(L'y', 24 * 1024);
+    if (!volume.Mounted()) GTEST_SKIP() << "no small volume could be mounted as drive Y: (" << volume.Error() << ")";
+    const std::wstring diskFull = L"\u5f53\u524d\u78c1\u76d8\u7a7a\u95f4\u4e0d\u8db3\uff0c\u8bf7\u5148\u6e05\u7406"
+                                  L"\u78c1\u76d8\uff01";  // 当前磁盘空间不足，请先清理磁盘！
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"full.bin", 10000000, 'f'));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 1000000}"));
+    ASSERT_TRUE(Open());
+    const std::wstring chosen = volume.Root() + L"game";
+    ASSERT_TRUE(CreateDirectoryW(chosen.c_str(), nullptr));
+    ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));
+    dialog_->OnDownloadButton();
+    ASSERT_EQ(kDownloading, dialog_->Status());
+    ASSERT_TRUE(PumpUntil([] { return gameservice::CountRequests("/files/full.bin") > 0; }, 30000));
+    const std::wstring filler = volume.Root() + L"filler.bin";
+    ASSERT_GT(volume.Fill(filler), 0u);
+
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_->Messages().empty(); }, 60000)) << "no word of the full disk";
+    EXPECT_EQ(std::vector<std::wstring>{diskFull}, boxes_->Messages());
+    EXPECT_EQ(kPaused, dialog_->Status());
+    EXPECT_EQ(L"keepOnDownload.png", ButtonImage());
+    const int askedThen = gameservice::CountRequests("/files/full.bin");
+    uitest::PumpFor(4000);
+    // Three segments: at most each asked once more by a worker that had it
+    // in hand when the first write failed.
+    EXPECT_LE(gameservice::CountRequests("/files/full.bin") - askedThen, 3) << "requests while held";
+
+    // Continued with the disk still full: the player is told again, nothing is asked.
+    const int askedBefore = gameservice::CountRequests("/files/full.bin");
+    dialog_->OnDownloadButton();
+    ASSERT_TRUE(PumpUntil([&] { return boxes_->Messages().size() == 2; }, 20000));
+    EXPECT_EQ(diskFull, boxes_->Messages().back());
+    EXPECT_EQ(kPaused, dialog_->Status());
+    uitest::PumpFor(2000);
+    EXPECT_EQ(askedBefore, gameservice::CountRequests("/files/full.bin")) << "fetched with the disk full";
+
+    ASSERT_TRUE(DeleteFileW(filler.c_str()));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": null}"));
+    dialog_->OnDownloadButton();
+    EXPECT_EQ(kDownloading, dialog_->Status());
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kFinished; }, 120000));
+    EXPECT_EQ(testsupport::ReadFileBytes(gameservice::CatalogFolder() + L"full.bin"),
+              testsupport::ReadFileBytes(chosen + L"\\full.bin"));
+    EXPECT_EQ(2u, boxes_->Messages().size());
 }
 
 TEST_F(MainWindowTest, EveryStartIsCountedAndTheFirstOnceMore) {
