@@ -11,6 +11,7 @@
 #include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
 #include "download/ReachabilityPoll.h"
+#include "download/RedirectTarget.h"
 #include "download/SaveFile.h"
 #include "download/SegmentPlanning.h"
 #include "download/SpeedLimiter.h"
@@ -28,6 +29,8 @@ constexpr wchar_t kHeaderFormat[] =
 constexpr DWORD kReceiveTimeoutMs = 2000;
 constexpr DWORD kStatusPartial = 206;
 constexpr uint32_t kMostWritten = 4194304;
+// Redirects followed for one request, as browsers stop a loop.
+constexpr int kMostRedirects = 10;
 constexpr DWORD kHeldWaitMs = 100;
 // A transfer writes what it received every 2 MiB or 2 s, whichever comes
 // first: a segment takes minutes on a slow link.
@@ -130,6 +133,18 @@ bool RangeStartsAt(HINTERNET request, uint64_t start) {
     return swscanf(text, L"bytes %llu", &first) == 1 && first == start;
 }
 
+// The "Location" of a redirect; empty when there is none.
+std::wstring QueryLocation(HINTERNET request) {
+    DWORD size = 0;
+    WinInet().HttpQueryInfoW(request, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
+    if (size == 0) return L"";
+    std::wstring location(size / sizeof(wchar_t) + 1, L'\0');
+    size = DWORD(location.size() * sizeof(wchar_t));
+    if (!WinInet().HttpQueryInfoW(request, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) return L"";
+    location.resize(size / sizeof(wchar_t));
+    return location;
+}
+
 // At most `wanted`, but no more than has arrived once anything has: a read
 // waits for its whole size, which on a slow link would keep the worker from
 // seeing a pause or the exit for seconds.
@@ -172,11 +187,12 @@ SegmentOutcome CWebRequest::Unconnected(const SegmentInfo& segment) {
 
 SegmentOutcome CWebRequest::Attempt(const SegmentInfo& segment, CReadPace& reads) {
     try {
+        CInternetHandle hop;  // a redirect's connection, closed after its request
         CInternetHandle request;
         // Counted and re-queued before a refused request is closed: closing
         // one with its answer unread can take a while, and the segment waits
         // at the head of the queue meanwhile, not in this worker's hands.
-        if (!OpenRangeRequest(segment, request)) return CountFailure(segment);
+        if (!OpenRangeRequest(segment, request, hop)) return CountFailure(segment);
         const HINTERNET reading = request.get();
         // While it is read the request is the table's, however the read ends:
         // one closed by the exit does not come back, since a second close
@@ -250,6 +266,7 @@ bool CWebRequest::AcquireConnection(const std::wstring& key) {
     info.connection = CInternetHandle(WinInet().InternetConnectW(
         info.internet.get(), url.host.c_str(), url.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!info.connection) return false;
+    info.url = task->url;
     info.urlPath = url.path;
     info.host = url.host;
     info.secure = url.secure;
@@ -282,48 +299,61 @@ bool CWebRequest::HasConnection(const std::wstring& key) {
     return it != connections_.end() && !it->second.closeWhenIdle;
 }
 
-bool CWebRequest::OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& request) {
+bool CWebRequest::OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& request, CInternetHandle& hop) {
+    HINTERNET internet = nullptr;
     HINTERNET connection = nullptr;
-    std::wstring urlPath;
-    std::wstring host;
-    bool secure = false;
+    std::wstring url;
+    CrackedUrl at;
     {
         CLock lock(lock_);
         auto it = connections_.find(segment.key);
         if (it != connections_.end()) {
+            internet = it->second.internet.get();
             connection = it->second.connection.get();
-            urlPath = it->second.urlPath;
-            host = it->second.host;
-            secure = it->second.secure;
+            url = it->second.url;
+            at.path = it->second.urlPath;
+            at.host = it->second.host;
+            at.secure = it->second.secure;
         }
     }
+    if (!connection) return false;
     wchar_t headers[256];
     swprintf(headers, 256, kHeaderFormat, static_cast<unsigned long long>(segment.start),
              static_cast<unsigned long long>(segment.end));
-
-    if (connection) {
-        request = CInternetHandle(WinInet().HttpOpenRequestW(connection, L"GET", urlPath.c_str(), nullptr,
-                                                             nullptr, nullptr, RequestFlags(secure), 0));
+    if (!SendRange(connection, at.path, at.host, at.secure, headers, segment.key, request)) return false;
+    DWORD status = 0;
+    for (int hops = 0; QueryStatus(request.get(), status) && IsRedirectStatus(status); ++hops) {
+        // Each hop on a connection of its own, closed after its request.
+        url = ResolveLocation(url, QueryLocation(request.get()));
+        if (hops == kMostRedirects || !CrackUrl(url, at)) return false;
+        CInternetHandle next(WinInet().InternetConnectW(internet, at.host.c_str(), at.port, nullptr, nullptr,
+                                                        INTERNET_SERVICE_HTTP, 0, 0));
+        if (!next) return false;
+        request.Close();
+        hop = std::move(next);
+        if (!SendRange(hop.get(), at.path, at.host, at.secure, headers, segment.key, request)) return false;
     }
+    // The status and the range that count are the final answer's.
+    if (status != kStatusPartial || !RangeStartsAt(request.get(), segment.start)) return false;
+    failures_.store(0);
+    return true;
+}
+
+bool CWebRequest::SendRange(HINTERNET connection, const std::wstring& path, const std::wstring& host,
+                            bool secure, const wchar_t* headers, const std::wstring& key,
+                            CInternetHandle& request) {
+    const DWORD flags = RequestFlags(secure) | INTERNET_FLAG_NO_AUTO_REDIRECT;
+    request = CInternetHandle(
+        WinInet().HttpOpenRequestW(connection, L"GET", path.c_str(), nullptr, nullptr, nullptr, flags, 0));
     if (!request) return false;
     DWORD timeout = kReceiveTimeoutMs;
     WinInet().InternetSetOptionW(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
     WinInet().HttpAddRequestHeadersW(request.get(), headers, static_cast<DWORD>(-1),
                                      HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
-    DWORD status = 0;
-    if (!WinInet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) {
-        const DWORD error = GetLastError();
-        if (IsSecureChannelError(error)) ReportSecureChannelFailure(segment.key, host, error);
-        return false;
-    }
-    // A redirect was followed by WinINet with the same headers: the status
-    // and the range are the final answer's.
-    if (!QueryStatus(request.get(), status) || status != kStatusPartial ||
-        !RangeStartsAt(request.get(), segment.start)) {
-        return false;
-    }
-    failures_.store(0);
-    return true;
+    if (WinInet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return true;
+    const DWORD error = GetLastError();
+    if (IsSecureChannelError(error)) ReportSecureChannelFailure(key, host, error);
+    return false;
 }
 
 // Once per file: every worker meets the same certificate at every attempt.

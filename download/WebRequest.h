@@ -21,6 +21,7 @@
 struct ConnectionInfo {
     CInternetHandle internet;
     CInternetHandle connection;
+    std::wstring url;  // the task's address, from which a relative redirect is resolved
     std::wstring urlPath;
     std::wstring host;    // named in the report of a failed secure connection
     bool secure = false;  // https: every request asks for TLS
@@ -101,9 +102,14 @@ private:
     // The steps of one attempt; each says what became of the segment.
     SegmentOutcome Unconnected(const SegmentInfo& segment);
     SegmentOutcome Attempt(const SegmentInfo& segment, CReadPace& reads);
-    // True when the server answered with the segment's range; `request`
-    // holds whatever was opened either way.
-    bool OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& request);
+    // True when the server (after any redirects) answered with the
+    // segment's range; `request` holds whatever was opened either way, `hop`
+    // the connection of the last redirect followed (closed after the request).
+    bool OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& request, CInternetHandle& hop);
+    // Opens and sends one ranged GET of `path` on `connection` to `host`;
+    // false when it could not be sent (a failed secure channel is reported).
+    bool SendRange(HINTERNET connection, const std::wstring& path, const std::wstring& host, bool secure,
+                   const wchar_t* headers, const std::wstring& key, CInternetHandle& request);
     SegmentOutcome CountFailure(const SegmentInfo& segment);
     void ReportSecureChannelFailure(const std::wstring& key, const std::wstring& host, DWORD error);
     void HoldForDisk();

@@ -335,7 +335,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.form_reply(b'{"status":"1"}')
             elif path in (SLIDES_PATH, SLIDES_PATH.rstrip("/")):
                 self.send_bytes(200, SLIDES_PAGE.encode("utf-8"), "text/html; charset=utf-8")
-            elif path.startswith(FILES_PREFIX) and self.state.fault("redirect_files"):
+            elif path.startswith(FILES_PREFIX) and self.redirects_elsewhere():
                 self.redirect_file(path, url.query)
             elif path.startswith(FILES_PREFIX):
                 self.serve_file(urllib.parse.unquote(path[len(FILES_PREFIX):], errors="strict"))
@@ -420,8 +420,15 @@ class Handler(BaseHTTPRequestHandler):
 
     # ---- installer files ------------------------------------------------
 
+    def redirects_elsewhere(self):
+        """A file request to another host than the redirect's target."""
+        target = self.state.fault("redirect_files")
+        return bool(target) and urllib.parse.urlsplit(str(target)).netloc != self.headers.get("Host", "")
+
     def redirect_file(self, path, query):
-        target = str(self.state.fault("redirect_files")).rstrip("/") + path + ("?" + query if query else "")
+        # Marked, as a CDN marks the address it sends a client on to.
+        target = str(self.state.fault("redirect_files")).rstrip("/") + path + "?" + \
+            (query + "&" if query else "") + "redirected=1"
         self.send_bytes(int(self.state.fault("redirect_status") or 302), b"", "text/plain",
                         {"Location": target})
 
