@@ -261,5 +261,51 @@ class GameServiceTest(unittest.TestCase):
                 time.sleep(0.2)
 
 
+    def test_absolute_addresses_are_served_as_a_proxy_would(self):
+        self.write("p.bin", b"0123456789")
+        c = self.conn()
+        r, data = self.call("GET", "http://files.kvtest.invalid:%d/files/p.bin" % self.port,
+                            headers={"Range": "bytes=2-5"}, conn=c)
+        self.assertEqual((206, b"2345"), (r.status, data))
+        c.close()
+        _, log = self.call("GET", "/_control/requests?path=/files/p.bin")
+        self.assertEqual(["http://files.kvtest.invalid:%d/files/p.bin" % self.port],
+                         [e["path"] for e in json.loads(log)])
+
+    def test_redirects_to_another_host_keep_path_and_query(self):
+        self.write("r.bin", b"abcdef")
+        target = "http://localhost:%d" % self.port
+        for status in (301, 302, 307):
+            self.faults(redirect_files=target, redirect_status=status)
+            r, _ = self.call("GET", "/files/r.bin?sig=1", headers={"Range": "bytes=0-1"})
+            self.assertEqual(status, r.status)
+            self.assertEqual(target + "/files/r.bin?sig=1&redirected=1", r.getheader("Location"))
+            r, data = self.call("GET", "/files/r.bin?sig=1&redirected=1",
+                                headers={"Range": "bytes=0-1", "Host": "localhost:%d" % self.port})
+            self.assertEqual((206, b"ab"), (r.status, data))
+
+    def test_tls_listener_serves_with_a_certificate_of_its_authority(self):
+        import ssl
+        r, data = self.call("POST", "/_control/tls", json.dumps({"authority": "selftest"}))
+        if r.status == 500:
+            self.skipTest(json.loads(data)["error"])
+        reply = json.loads(data)
+        again = json.loads(self.call("POST", "/_control/tls", json.dumps({"authority": "selftest"}))[1])
+        self.assertEqual(reply, again, "one listener per authority")
+        self.write("t.bin", b"secure bytes")
+        context = ssl.create_default_context(cadata=bytes.fromhex(reply["ca"]))
+        c = http.client.HTTPSConnection("localhost", reply["port"], timeout=10, context=context)
+        r, data = self.call("GET", "/files/t.bin", headers={"Range": "bytes=0-5"}, conn=c)
+        self.assertEqual((206, b"secure"), (r.status, data))
+        c.close()
+        _, log = self.call("GET", "/_control/requests?path=/files/t.bin")
+        self.assertEqual([True], [e["tls"] for e in json.loads(log)])
+        untrusting = ssl.create_default_context()
+        c = http.client.HTTPSConnection("localhost", reply["port"], timeout=10, context=untrusting)
+        with self.assertRaises(ssl.SSLError):
+            c.request("GET", "/files/t.bin")
+        c.close()
+
+
 if __name__ == "__main__":
     unittest.main()
