@@ -255,7 +255,9 @@ TEST_F(EngineInternet, RedirectsToAnotherHostKeepTheRange) {
         for (const Json::Value& r : gameservice::Requests(L"/files/" + name)) {
             const bool there = gameservice::Header(r, "Host").rfind("localhost:", 0) == 0;
             (there ? served : asked).push_back(gameservice::Header(r, "Range"));
-            if (there) EXPECT_NE(r["path"].asString().find("redirected=1"), std::string::npos) << r["path"];
+            if (there) {
+                EXPECT_NE(r["path"].asString().find("redirected=1"), std::string::npos) << r["path"];
+            }
         }
         std::sort(asked.begin(), asked.end());
         std::sort(served.begin(), served.end());
