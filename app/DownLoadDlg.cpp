@@ -22,6 +22,7 @@
 #include "download/ThreadPool.h"
 #include "download/TickScheduler.h"
 #include "download/VerifyQueue.h"
+#include "download/WebRequest.h"
 #include "service/AddressService.h"
 #include "service/FileNames.h"
 #include "service/StatReporter.h"
@@ -318,6 +319,7 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NETWORK_STATE: OnNetworkState(lParam); return 0;
     case WM_PROGRESS: ShowProgress(uint32_t(wParam), reinterpret_cast<wchar_t*>(lParam)); return 0;
     case WM_VERIFY_DONE: OnVerifyDone(wParam); return 0;
+    case WM_ADDRESSES_EXPIRED: OnAddressesExpired(); return 0;
     case WM_EXIT_PROMPT_CLOSED: OnExitPromptClosed(); return 0;
     case WM_QUERYENDSESSION: return TRUE;  // the session may end: WM_ENDSESSION saves before it does
     case WM_ENDSESSION:
@@ -399,6 +401,18 @@ void CDownLoadDlg::OnNetworkState(LPARAM lParam) {
         slidesStarted_ = 1;
         InitSlides();
     }
+}
+
+// A file server refused a file's address three times in a row: signed
+// addresses expire. The service is asked again (at most once a minute, the
+// engine's count sees to it), and a file whose address changed goes on from
+// the new one with what is on disk.
+void CDownLoadDlg::OnAddressesExpired() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    if (!RenewDownloadAddresses(config)) return;
+    config.WriteFileInfo();
+    for (const auto& item : config.TaskSnapshot()) CWebRequest::Instance().RenewAddress(item.first);
+    if (const std::optional<TaskRecord> task = config.FindTask(taskInfo_.path)) taskInfo_.url = task->url;
 }
 
 void CDownLoadDlg::OnVerifyDone(WPARAM wParam) {

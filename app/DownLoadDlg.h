@@ -100,6 +100,7 @@ private:
     void OnAllBlocksDone(LPARAM lParam);
     void OnNetworkState(LPARAM lParam);
     void OnVerifyDone(WPARAM wParam);
+    void OnAddressesExpired();
     // engineRan: the last check just passed (the pool stops for good).
     void FinishDownload(bool engineRan);
     InstallerReady HoldInstaller();

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/TextConv.h"
 #include "base/WinInetApi.h"
+#include "download/AddressExpiry.h"
 #include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
 #include "download/ReachabilityPoll.h"
@@ -209,7 +210,7 @@ bool CWebRequest::AcquireConnection(const std::wstring& key) {
     CLock lock(lock_);
     auto found = connections_.find(key);
     if (found != connections_.end()) {
-        found->second.closeWhenIdle = false;  // fetched again after all
+        if (!found->second.renewed) found->second.closeWhenIdle = false;  // fetched again after all
         ++found->second.users;
         return true;
     }
@@ -223,6 +224,7 @@ bool CWebRequest::AcquireConnection(const std::wstring& key) {
         info.internet.get(), url.host.c_str(), url.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!info.connection) return false;
     info.urlPath = url.path;
+    info.url = task->url;
     info.users = 1;
     connections_.emplace(key, std::move(info));
     return true;
@@ -244,6 +246,23 @@ void CWebRequest::CloseConnection(const std::wstring& key) {
         return;
     }
     connections_.erase(it);  // the request handles are gone; the owners close connection, then internet
+}
+
+void CWebRequest::RenewAddress(const std::wstring& key) {
+    const std::optional<TaskRecord> task = CDownLoadConfig::Instance().FindTask(key);
+    CrackedUrl url, old;
+    if (!task || !CrackUrl(task->url, url)) return;
+    CLock lock(lock_);
+    auto it = connections_.find(key);
+    if (it == connections_.end() || it->second.url == task->url) return;
+    if (CrackUrl(it->second.url, old) && old.host == url.host && old.port == url.port) {
+        it->second.urlPath = url.path;
+        it->second.url = task->url;
+        return;
+    }
+    it->second.renewed = true;
+    it->second.closeWhenIdle = true;
+    if (it->second.users <= 0) connections_.erase(it);
 }
 
 bool CWebRequest::HasConnection(const std::wstring& key) {
@@ -280,8 +299,10 @@ bool CWebRequest::OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& 
     if (!WinInet().HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) ||
         !QueryStatus(request.get(), status) || status != kStatusPartial ||
         !RangeStartsAt(request.get(), segment.start)) {
+        CAddressExpiry::Instance().Answer(segment.key, status);
         return false;
     }
+    CAddressExpiry::Instance().Answer(segment.key, status);
     failures_.store(0);
     return true;
 }

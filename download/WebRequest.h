@@ -23,6 +23,8 @@ struct ConnectionInfo {
     std::wstring urlPath;
     int users = 0;               // workers inside a request on this connection
     bool closeWhenIdle = false;  // the file is verified: the last user closes it
+    std::wstring url;            // the address the connection was made for
+    bool renewed = false;        // the task's address moved to another host: the last user closes it
 };
 
 // What a worker carries from one segment to the next: how it reads and how
@@ -48,6 +50,10 @@ public:
     // is still inside a request on it, that worker closes it on its way out.
     void CloseConnection(const std::wstring& key);
     bool HasConnection(const std::wstring& key);
+    // The task's record has a new address (the old one expired): its path
+    // and query are asked for from the next request on; an address on
+    // another host gets a connection of its own once no request uses the old.
+    void RenewAddress(const std::wstring& key);
 
     // The main window's pause and resume.
     void Pause();
