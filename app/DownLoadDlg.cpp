@@ -264,6 +264,8 @@ bool CDownLoadDlg::EnsureAddress() {
     if (!RequestDownloadAddress(config)) return false;
     addressReceived_ = 1;
     config.WriteFileInfo();
+    // Transfers resumed from the stored addresses go on from the new ones.
+    for (const auto& item : config.TaskSnapshot()) CWebRequest::Instance().RenewAddress(item.first);
     config.UpdateOverallStatus();
     CSegmentTable::Instance().SetTotal(config.RecountTotalSize());
     if (status_ == kNotStarted && pathBox_) pathBox_->SetText(config.Folder());
