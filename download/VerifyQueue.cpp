@@ -257,7 +257,8 @@ std::string CVerifyQueue::FinalDigest(const std::wstring& path, HANDLE file) {
             moved_.WakeAll();
         }
     }
-    if (work.hashed == 0 || !HashThrough(file, work.hashed, work.context, buffer_)) return DigestThrough(file);
+    if (work.hashed == 0 || !HashThrough(file, work.hashed, work.context, buffer_))
+        return DigestThrough(file);
     return work.context.HexDigest();
 }
 

@@ -60,7 +60,8 @@ public:
     // found: the task starts again from nothing, the mismatch is logged and
     // reported with both digests, and the file is deleted. The caller holds
     // no handle on the file.
-    static void RecordMismatch(const std::wstring& path, const std::string& expected, const std::string& digest);
+    static void RecordMismatch(const std::wstring& path, const std::string& expected,
+                               const std::string& digest);
 
 private:
     // A file's digest so far. `generation` changes whenever what was hashed

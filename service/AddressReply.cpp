@@ -174,8 +174,11 @@ void MergeEntry(CDownLoadConfig& config, const Json::Value& entry, CFileNameSet&
     // change under the record's lock.
     CDownLoadConfig::ScopedLock hold(config);
     TaskRecord& record = config.TaskFor(path);
-    if (MemberTextOr(entry, "updatetime") != record.updatetime) ReplaceRecord(record, entry, path);
-    else RenewAddress(record, entry);
+    if (MemberTextOr(entry, "updatetime") != record.updatetime) {
+        ReplaceRecord(record, entry, path);
+    } else {
+        RenewAddress(record, entry);
+    }
     ReconcileWithDisk(record, path);
     config.AddTotalSize(record.size);
 }
@@ -198,7 +201,8 @@ std::string ComputeReplySign(std::vector<std::string> fields) {
     return WideToAnsi(hex);
 }
 
-ReplyOutcome MergeAddressReply(CDownLoadConfig& config, const std::string& body, DWORD tick, MergeScope scope) {
+ReplyOutcome MergeAddressReply(CDownLoadConfig& config, const std::string& body, DWORD tick,
+                               MergeScope scope) {
     Json::Value root;
     std::vector<const Json::Value*> entries;
     if (!ParseJson(body, root) || !IsAcceptedReply(root, entries)) return ReplyOutcome::kRefused;

@@ -157,11 +157,12 @@ std::wstring DefaultDownloadFolder() {
 
 namespace apptest {
 
-bool AllowedSidsOf(const std::wstring& path, std::set<std::wstring>& fullControl, std::set<std::wstring>& other) {
+bool AllowedSidsOf(const std::wstring& path, std::set<std::wstring>& fullControl,
+                   std::set<std::wstring>& other) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     PACL dacl = nullptr;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                              nullptr, &descriptor) != ERROR_SUCCESS)
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
         return false;
     std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
     if (!dacl) return false;

@@ -76,6 +76,7 @@ namespace apptest {
 // The SIDs (as text) that the access list of a file or folder allows, read
 // back from the file system; false when it cannot be read or holds an entry
 // other than an allowing one. `fullControl` gets those with full control.
-bool AllowedSidsOf(const std::wstring& path, std::set<std::wstring>& fullControl, std::set<std::wstring>& other);
+bool AllowedSidsOf(const std::wstring& path, std::set<std::wstring>& fullControl,
+                   std::set<std::wstring>& other);
 
 }  // namespace apptest

@@ -38,7 +38,8 @@ bool AllowedSids(PSECURITY_DESCRIPTOR descriptor, std::set<std::wstring>& fullCo
                  std::set<std::wstring>& other) {
     BOOL present = FALSE, defaulted = FALSE;
     PACL dacl = nullptr;
-    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl) return false;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl)
+        return false;
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         ACE_HEADER* header = nullptr;
         if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) return false;
@@ -95,7 +96,8 @@ TEST(FolderSecurity, AFolderTheProgramCreatesLetsNoOneElseIn) {
     ASSERT_TRUE(apptest::AllowedSidsOf(created, full, other));
     EXPECT_EQ(1u, full.count(PlayerSid())) << "the player has no full control";
     for (const auto* set : {&full, &other})
-        for (const std::wstring& sid : *set) EXPECT_EQ(1u, allowed.count(sid)) << "also allowed in: " << std::string(sid.begin(), sid.end());
+        for (const std::wstring& sid : *set)
+            EXPECT_EQ(1u, allowed.count(sid)) << "also allowed in: " << std::string(sid.begin(), sid.end());
 
     std::set<std::wstring> plainFull, plainOther;
     ASSERT_TRUE(apptest::AllowedSidsOf(plain, plainFull, plainOther));
@@ -123,7 +125,8 @@ TEST(FolderSecurity, AChosenFolderBelongsToThePlayerOrTheAdministrators) {
         {L"", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.accepted, AcceptedFolderOwner(c.owner, player)) << std::string(c.owner.begin(), c.owner.end());
+        EXPECT_EQ(c.accepted, AcceptedFolderOwner(c.owner, player))
+            << std::string(c.owner.begin(), c.owner.end());
     EXPECT_FALSE(AcceptedFolderOwner(L"", L""));
 }
 

@@ -35,9 +35,11 @@ bool Started() { return GetFileAttributesW((kFolder + L"started.txt").c_str()) !
 class Writer {
 public:
     Writer(const std::wstring& path, DWORD holdMs)
-        : file_(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr)),
-          holdMs_(holdMs), done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        : file_(CreateFileW(path.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                            nullptr)),
+          holdMs_(holdMs),
+          done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           thread_(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr)) {}
     ~Writer() {
         SetEvent(done_.get());
@@ -100,10 +102,12 @@ TEST(HeldInstaller, HeldUntilStartedInItsOwnFolder) {
     CHeldInstaller installer;
     ASSERT_EQ(InstallerCheck::kHeld, installer.Check(path, Md5Hex(kScript)));
 
-    CHandle writer(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr));
+    CHandle writer(CreateFileW(path.c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               0, nullptr));
     EXPECT_FALSE(writer.valid()) << "another program could write the held installer";
-    EXPECT_FALSE(MoveFileW(path.c_str(), (kFolder + L"moved.cmd").c_str())) << "the held installer was renamed";
+    EXPECT_FALSE(MoveFileW(path.c_str(), (kFolder + L"moved.cmd").c_str()))
+        << "the held installer was renamed";
     EXPECT_FALSE(DeleteFileW(path.c_str())) << "the held installer was deleted";
 
     EXPECT_EQ(0u, installer.Start(nullptr));
@@ -118,7 +122,8 @@ TEST(HeldInstaller, HeldUntilStartedInItsOwnFolder) {
     EXPECT_EQ("C:\\kvtest\\installer\r\n", folder) << "not started in its own folder";
 
     installer.Release();
-    CHandle after(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    CHandle after(
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_TRUE(after.valid()) << "still held after the release";
 }
 

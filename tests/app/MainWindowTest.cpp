@@ -860,20 +860,22 @@ TEST_F(MainWindowTest, AnInstallerChangedSinceItsCheckIsNotStartedButFetchedAgai
     const std::wstring chosen = downloads + L"\\kv changed";
     apptest::RemoveTree(chosen);
     apptest::MakeFolders(chosen);
-    ASSERT_TRUE(CopyFileW((gameservice::CatalogFolder() + L"a.bin").c_str(), (chosen + L"\\a.bin").c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileW((gameservice::CatalogFolder() + L"a.bin").c_str(), (chosen + L"\\a.bin").c_str(), FALSE));
     ASSERT_TRUE(testsupport::WriteFileBytes(chosen + L"\\setup.cmd", planted));
     ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));
     const std::wstring installer = chosen + L"\\setup.cmd";
 
     dialog_->OnDownloadButton();
-    EXPECT_EQ(kDownloading, dialog_->Status()) << "the download ended as if the installer were the checked one";
+    EXPECT_EQ(kDownloading, dialog_->Status())
+        << "the download ended as if the installer were the checked one";
     dialog_->PauseDownload();
     const std::optional<TaskRecord> task = config.FindTask(installer);
     ASSERT_TRUE(task.has_value());
     EXPECT_NE(kTaskVerified, task->status.load());
-    EXPECT_NE(std::string::npos,
-              testsupport::ReadFileBytes(LogFilePath()).find("setup.cmd MD5 failed\xA3\xBBTRUE_MD5=" + Md5Hex(script) +
-                                                             ",FALSE_MD5=" + Md5Hex(planted)));
+    EXPECT_NE(std::string::npos, testsupport::ReadFileBytes(LogFilePath())
+                                     .find("setup.cmd MD5 failed\xA3\xBBTRUE_MD5=" + Md5Hex(script) +
+                                           ",FALSE_MD5=" + Md5Hex(planted)));
     EXPECT_NE(planted, testsupport::ReadFileBytes(installer)) << "the changed installer stayed";
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((chosen + L"\\planted.marker").c_str()));
     EXPECT_TRUE(boxes_->Messages().empty());

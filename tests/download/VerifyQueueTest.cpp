@@ -235,9 +235,11 @@ namespace {
 class Writer {
 public:
     Writer(const std::wstring& path, DWORD holdMs)
-        : file_(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr)),
-          holdMs_(holdMs), done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        : file_(CreateFileW(path.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                            nullptr)),
+          holdMs_(holdMs),
+          done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           thread_(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr)) {}
     ~Writer() {
         SetEvent(done_.get());
@@ -289,7 +291,8 @@ TEST(VerifyQueue, AProgramWritingTheFinishedFileIsWaitedOutOrTheFileFails) {
         MSG msg = {};
         ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, kWait, &msg));
         EXPECT_EQ(c.verdict, msg.wParam);
-        EXPECT_EQ(c.verdict ? kTaskVerified : kTaskNotStarted, CDownLoadConfig::Instance().TaskFor(path).status.load());
+        EXPECT_EQ(c.verdict ? kTaskVerified : kTaskNotStarted,
+                  CDownLoadConfig::Instance().TaskFor(path).status.load());
     }
     EXPECT_NE(LogText().find("held.bin MD5 failed"), std::string::npos);
     EXPECT_EQ(LogText().find("released.bin MD5 failed"), std::string::npos);
@@ -314,6 +317,7 @@ TEST(VerifyQueue, AVerifiedFileCarriesTheMarkOfTheWeb) {
     EXPECT_EQ(0u, mark.find("[ZoneTransfer]\r\n")) << mark;
     EXPECT_NE(std::string::npos, mark.find("\r\nZoneId=3\r\n")) << mark;
     EXPECT_NE(std::string::npos, mark.find("\r\nHostUrl=" + WideToUtf8(address) + "\r\n")) << mark;
-    EXPECT_NE(std::string::npos, mark.find("\r\nReferrerUrl=" + WideToUtf8(ServiceBaseUrl()) + "/\r\n")) << mark;
+    EXPECT_NE(std::string::npos, mark.find("\r\nReferrerUrl=" + WideToUtf8(ServiceBaseUrl()) + "/\r\n"))
+        << mark;
     EXPECT_EQ(good, testsupport::ReadFileBytes(path)) << "the file's own bytes changed";
 }

@@ -42,9 +42,11 @@ TEST_F(ExpiringAddressTest, ATokenThatExpiresMidDownloadIsAskedForAgainAndTheFil
     ASSERT_TRUE(StartDownloadByButton(hwnd));
 
     EXPECT_TRUE(WaitFor([&] { return Verified(folder_ + L"data.bin"); }, 120000))
-        << "the download did not finish; log:\n" << testsupport::ReadFileBytes(LogFilePath());
+        << "the download did not finish; log:\n"
+        << testsupport::ReadFileBytes(LogFilePath());
     EXPECT_TRUE(SameAsCatalog(L"data.bin")) << "not byte-exact";
-    EXPECT_GT(gameservice::CountRequests("/ajax_download_address.xhtml"), asked) << "the addresses were not asked for again";
+    EXPECT_GT(gameservice::CountRequests("/ajax_download_address.xhtml"), asked)
+        << "the addresses were not asked for again";
     // The segments fetched under the first token were kept: nothing but the
     // refusals' short texts went out beyond the file.
     EXPECT_LE(gameservice::SentBytes(), size + 65536);
