@@ -210,7 +210,7 @@ bool CWebRequest::AcquireConnection(const std::wstring& key) {
     CLock lock(lock_);
     auto found = connections_.find(key);
     if (found != connections_.end()) {
-        if (!found->second.renewed) found->second.closeWhenIdle = false;  // fetched again after all
+        found->second.closeWhenIdle = false;  // fetched again after all
         ++found->second.users;
         return true;
     }
@@ -255,14 +255,16 @@ void CWebRequest::RenewAddress(const std::wstring& key) {
     CLock lock(lock_);
     auto it = connections_.find(key);
     if (it == connections_.end() || it->second.url == task->url) return;
-    if (CrackUrl(it->second.url, old) && old.host == url.host && old.port == url.port) {
-        it->second.urlPath = url.path;
-        it->second.url = task->url;
-        return;
+    ConnectionInfo& info = it->second;
+    if (!CrackUrl(info.url, old) || old.host != url.host || old.port != url.port) {
+        CInternetHandle fresh(WinInet().InternetConnectW(info.internet.get(), url.host.c_str(), url.port,
+                                                         nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+        if (!fresh) return;
+        info.retired.push_back(std::move(info.connection));  // requests still on it finish there
+        info.connection = std::move(fresh);
     }
-    it->second.renewed = true;
-    it->second.closeWhenIdle = true;
-    if (it->second.users <= 0) connections_.erase(it);
+    info.urlPath = url.path;
+    info.url = task->url;
 }
 
 bool CWebRequest::HasConnection(const std::wstring& key) {

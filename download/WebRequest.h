@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/ScopedHandles.h"
 #include "download/ReadPace.h"
@@ -23,8 +24,10 @@ struct ConnectionInfo {
     std::wstring urlPath;
     int users = 0;               // workers inside a request on this connection
     bool closeWhenIdle = false;  // the file is verified: the last user closes it
-    std::wstring url;            // the address the connection was made for
-    bool renewed = false;        // the task's address moved to another host: the last user closes it
+    std::wstring url;            // the address the requests ask for
+    // Connections to the host of an earlier address, kept for the requests
+    // still on them; closed with the entry, before `internet`.
+    std::vector<CInternetHandle> retired;
 };
 
 // What a worker carries from one segment to the next: how it reads and how
@@ -51,8 +54,8 @@ public:
     void CloseConnection(const std::wstring& key);
     bool HasConnection(const std::wstring& key);
     // The task's record has a new address (the old one expired): its path
-    // and query are asked for from the next request on; an address on
-    // another host gets a connection of its own once no request uses the old.
+    // and query are asked for from the next request on, on a new connection
+    // when the host changed.
     void RenewAddress(const std::wstring& key);
 
     // The main window's pause and resume.
