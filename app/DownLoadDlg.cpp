@@ -23,6 +23,7 @@
 #include "download/ThreadPool.h"
 #include "download/TickScheduler.h"
 #include "download/VerifyQueue.h"
+#include "download/WebRequest.h"
 #include "service/AddressService.h"
 #include "service/FileNames.h"
 #include "service/StatReporter.h"
@@ -72,6 +73,10 @@ const wchar_t kNameNotHeld[] =
 const wchar_t kNoDriveLetter[] =
     L"\u6240\u9009\u6587\u4ef6\u5939\u4e0d\u5728\u672c\u673a\u7684\u78c1\u76d8\u4e0a"
     L"\uff0c\u8bf7\u9009\u62e9\u5176\u4ed6\u6587\u4ef6\u5939";  // 所选文件夹不在本机的磁盘上，请选择其他文件夹
+const wchar_t kForeignOwner[] =
+    L"\u6240\u9009\u6587\u4ef6\u5939\u4e0d\u5c5e\u4e8e\u5f53\u524d\u7528\u6237\uff0c\u5176\u4ed6\u7528\u6237"
+    L"\u53ef\u4ee5\u4fee\u6539\u5176\u4e2d\u7684\u6587\u4ef6\uff0c\u8bf7\u9009\u62e9\u5176\u4ed6\u6587\u4ef6"
+    L"\u5939";  // 所选文件夹不属于当前用户，其他用户可以修改其中的文件，请选择其他文件夹
 const wchar_t kChooseFolder[] = L"\u9009\u62e9\u6587\u4ef6\u5939";  // 选择文件夹
 const wchar_t kStartingText[] =
     L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";  // 0KB/S 剩余时间 大于1天
@@ -189,7 +194,7 @@ void CDownLoadDlg::RestoreState() {
     if (status_ == kNotStarted || status_ == kFinished) {
         if (pathBox_) pathBox_->SetText(config.Folder());
     } else if (status_ == kDownloading) {
-        CreateDirectoryW(config.Folder().c_str(), nullptr);
+        CreatePrivateFolder(config.Folder());
         ResumeAtStartup();
     }
 }
@@ -260,6 +265,8 @@ bool CDownLoadDlg::EnsureAddress() {
     if (!RequestDownloadAddress(config)) return false;
     addressReceived_ = 1;
     config.WriteFileInfo();
+    // Transfers resumed from the stored addresses go on from the new ones.
+    for (const auto& item : config.TaskSnapshot()) CWebRequest::Instance().RenewAddress(item.first);
     config.UpdateOverallStatus();
     CSegmentTable::Instance().SetTotal(config.RecountTotalSize());
     if (status_ == kNotStarted && pathBox_) pathBox_->SetText(config.Folder());
@@ -315,6 +322,7 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NETWORK_STATE: OnNetworkState(lParam); return 0;
     case WM_PROGRESS: ShowProgress(uint32_t(wParam), reinterpret_cast<wchar_t*>(lParam)); return 0;
     case WM_VERIFY_DONE: OnVerifyDone(wParam); return 0;
+    case WM_ADDRESSES_EXPIRED: OnAddressesExpired(); return 0;
     case WM_EXIT_PROMPT_CLOSED: OnExitPromptClosed(); return 0;
     case WM_DISK_FULL: OnDiskFull(); return 0;
     case WM_QUERYENDSESSION: return TRUE;  // the session may end: WM_ENDSESSION saves before it does
@@ -407,6 +415,18 @@ void CDownLoadDlg::OnDiskFull() {
     ShowMessageBox(m_hWnd, kDiskFull);
 }
 
+// A file server refused a file's address three times in a row: signed
+// addresses expire. The service is asked again (at most once a minute, the
+// engine's count sees to it), and a file whose address changed goes on from
+// the new one with what is on disk.
+void CDownLoadDlg::OnAddressesExpired() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    if (!RenewDownloadAddresses(config)) return;
+    config.WriteFileInfo();
+    for (const auto& item : config.TaskSnapshot()) CWebRequest::Instance().RenewAddress(item.first);
+    if (const std::optional<TaskRecord> task = config.FindTask(taskInfo_.path)) taskInfo_.url = task->url;
+}
+
 void CDownLoadDlg::OnVerifyDone(WPARAM wParam) {
     TaskRecord next;
     const bool remains = CDownLoadConfig::Instance().NextTask(next);
@@ -427,6 +447,10 @@ void CDownLoadDlg::OnVerifyDone(WPARAM wParam) {
 // The end of a download, whether its last check just passed or a start found
 // every file verified already: reported once, autorun off, installer handed over.
 void CDownLoadDlg::FinishDownload(bool engineRan) {
+    if (HoldInstaller() == InstallerReady::kFetchAgain) {
+        FetchInstallerAgain(engineRan);
+        return;
+    }
     ReportEvent(L"game_download_finish");
     ShowProgressRows(false);
     status_ = kFinished;
@@ -463,18 +487,60 @@ void CDownLoadDlg::OnSessionEnding() {
     SaveProgress();
 }
 
+// The installer is read once more through a handle that shuts writers out
+// and compared with its record's digest; it stays held until the shell has
+// started it. Whatever checked it earlier, a file changed since (by another
+// program, another user, a disk fault) is never started.
+CDownLoadDlg::InstallerReady CDownLoadDlg::HoldInstaller() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    std::wstring path;
+    if (!config.FindInstaller(path)) return InstallerReady::kNone;
+    const std::optional<TaskRecord> task = config.FindTask(path);
+    const std::string expected = task ? task->md5 : std::string();
+    if (installer_.Check(path, expected) == InstallerCheck::kHeld) return InstallerReady::kHeld;
+    CVerifyQueue::RecordMismatch(path, expected, installer_.Digest());
+    return InstallerReady::kFetchAgain;
+}
+
+// As after any digest mismatch: with the engine running the next unfinished
+// file (the installer) is planned; otherwise a start fetches it. A start
+// that meets a changed installer again (one that could not be deleted) waits
+// for the player.
+void CDownLoadDlg::FetchInstallerAgain(bool engineRan) {
+    if (engineRan) {
+        OnVerifyDone(0);
+        return;
+    }
+    if (refetching_) {
+        status_ = kNotStarted;
+        ShowProgressRows(false);
+        SetButtonImage(kStartImage);
+        return;
+    }
+    refetching_ = true;
+    StartDownload();
+    refetching_ = false;
+}
+
 void CDownLoadDlg::LaunchInstaller() {
-    std::wstring installer;
-    if (!CDownLoadConfig::Instance().FindInstaller(installer)) return;  // stays open, finished
-    DWORD error = ShellOpenError(m_hWnd, installer);
+    if (!installer_.Held()) {
+        const InstallerReady ready = HoldInstaller();
+        if (ready == InstallerReady::kNone) return;  // stays open, finished
+        if (ready == InstallerReady::kFetchAgain) {
+            FetchInstallerAgain(false);
+            return;
+        }
+    }
+    DWORD error = installer_.Start(m_hWnd);
     if (error != 0 && error != kInvalidWindowHandle) {
         ShowMessageBox(m_hWnd, kInstallPrompt);
-        error = ShellOpenError(m_hWnd, installer);
-        if (error == kElevationCancelled) ShellOpenError(m_hWnd, FolderOf(installer));
+        error = installer_.Start(m_hWnd);
+        if (error == kElevationCancelled) ShellOpenError(m_hWnd, FolderOf(installer_.Path()));
         wchar_t line[64];
         swprintf(line, 64, L"MD5 Back GetLastError:%lu", error);
         WriteLogLine(line);
     }
+    installer_.Release();
     ReportEvent(L"tool_game_install_guide");
     Sleep(1000);  // lets the statistics job send the event
     RunExitProcedure();
@@ -490,10 +556,15 @@ void CDownLoadDlg::OnDownloadButton() {
     case kPaused: ContinueDownload(true); break;
     case kFinished: {
         ShowMessageBox(m_hWnd, kAlreadyDone);
-        std::wstring installer;
-        if (!CDownLoadConfig::Instance().FindInstaller(installer)) return;
+        const InstallerReady ready = HoldInstaller();
+        if (ready == InstallerReady::kNone) return;
+        if (ready == InstallerReady::kFetchAgain) {
+            FetchInstallerAgain(false);
+            return;
+        }
         ReportEvent(L"tool_game_install_guide");
-        ShellExecuteW(m_hWnd, L"open", installer.c_str(), nullptr, nullptr, SW_SHOW);
+        installer_.Start(m_hWnd);
+        installer_.Release();
         Sleep(1000);
         RunExitProcedure();
         break;
@@ -504,7 +575,7 @@ void CDownLoadDlg::OnDownloadButton() {
 void CDownLoadDlg::StartDownload() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     const std::wstring folder = config.Folder();
-    if (!folder.empty()) CreateDirectoryW(folder.c_str(), nullptr);
+    if (!folder.empty()) CreatePrivateFolder(folder);
     connected_ = CheckServiceReachable();
     if (!connected_) {
         ShowMessageBox(m_hWnd, kNoNetwork);
@@ -590,6 +661,7 @@ bool CDownLoadDlg::ApplyChosenFolder(const std::wstring& chosen) {
     case FolderVerdict::kNoDriveLetter: ShowMessageBox(m_hWnd, kNoDriveLetter); return false;
     case FolderVerdict::kNoSpace: ShowMessageBox(m_hWnd, kDriveTooFull); return false;
     case FolderVerdict::kNotWritable: ShowMessageBox(m_hWnd, kNotWritable); return false;
+    case FolderVerdict::kForeignOwner: ShowMessageBox(m_hWnd, kForeignOwner); return false;
     case FolderVerdict::kAccepted: break;
     }
     const std::wstring folder = chosen + L"\\";

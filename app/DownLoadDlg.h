@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/HeldInstaller.h"
 #include "app/SlidesPanel.h"
 #include "app/WindowPlacement.h"
 #include "service/DownLoadConfig.h"
@@ -79,6 +80,11 @@ protected:
 
 private:
     enum class CheckOutcome { kTaskToFetch, kNothingLeft };
+    enum class InstallerReady {
+        kNone,       // no installer among the files: nothing to open
+        kHeld,       // its digest matches and it is held shut to writers
+        kFetchAgain  // it differs: its task was reset and its file deleted
+    };
 
     void BindControls();
     void RegisterJobs();
@@ -95,8 +101,11 @@ private:
     void OnNetworkState(LPARAM lParam);
     void OnVerifyDone(WPARAM wParam);
     void OnDiskFull();
+    void OnAddressesExpired();
     // engineRan: the last check just passed (the pool stops for good).
     void FinishDownload(bool engineRan);
+    InstallerReady HoldInstaller();
+    void FetchInstallerAgain(bool engineRan);
     void OnExitPromptClosed();
     void OnSessionEnding();
     void ShowProgress(uint32_t progress, wchar_t* text);
@@ -122,6 +131,8 @@ private:
     int addressReceived_ = 0;  // this run's download-address request succeeded
     CTrayClickFilter trayClicks_;
     std::function<DWORD()> tick_;
+    CHeldInstaller installer_;
+    bool refetching_ = false;  // a start that follows an installer found changed is under way
 
     SkinUI::CLabelUI* gameName_ = nullptr;
     SkinUI::CLabelUI* gameSize_ = nullptr;

@@ -56,7 +56,8 @@ bool NeedsWriteProbe(const std::wstring& chosen, const std::wstring& downloads) 
 
 std::wstring ProbeFilePath(const std::wstring& chosen) { return chosen + L"\\_,_a_q_1VPM_c_4_X__.txt"; }
 
-FolderVerdict CheckChosenFolder(const std::wstring& chosen, uint64_t total) {
+FolderVerdict CheckChosenFolder(const std::wstring& chosen, uint64_t total,
+                                std::wstring (*ownerOf)(const std::wstring&)) {
     if (!AnsiCodePageHolds(chosen)) return FolderVerdict::kNameNotHeld;
     if (!HasDriveLetter(chosen)) return FolderVerdict::kNoDriveLetter;
     uint64_t freeBytes = 0;
@@ -65,5 +66,7 @@ FolderVerdict CheckChosenFolder(const std::wstring& chosen, uint64_t total) {
     std::wstring downloads;
     if (GetDownloadsFolder(downloads) && NeedsWriteProbe(chosen, downloads) && !CanCreateFileIn(chosen))
         return FolderVerdict::kNotWritable;
+    const std::wstring owner = ownerOf(chosen);
+    if (!owner.empty() && !AcceptedFolderOwner(owner, PlayerSid())) return FolderVerdict::kForeignOwner;
     return FolderVerdict::kAccepted;
 }

@@ -2,9 +2,11 @@
 // The checks a newly chosen download folder must pass before the tasks move
 // there: a name the ANSI code page holds, a drive letter, room for the whole
 // download plus a reserve, and, on the drive of the Downloads folder, the
-// right to create files.
+// right to create files; and an owner who is the player or an administrator.
 #include <cstdint>
 #include <string>
+
+#include "app/FolderSecurity.h"
 
 // Free bytes kept beyond the download's total size.
 constexpr uint64_t kFolderSpaceReserve = 10485760;  // 10 MiB
@@ -15,6 +17,7 @@ enum class FolderVerdict {
     kNoDriveLetter,  // a network path: no drive to measure or to keep the files on
     kNoSpace,        // the drive is too full, or its free space is unknown
     kNotWritable,    // the probe file could not be created
+    kForeignOwner,   // another user owns it: that user could change the installer before it runs
 };
 
 // The path's characters up to and including its first ':' (at most 260 are
@@ -39,5 +42,8 @@ std::wstring ProbeFilePath(const std::wstring& chosen);
 
 // The checks in order: the name against the ANSI code page (the folder and
 // the task paths are stored through it), the drive letter, then the real
-// drive's space, the Downloads known folder and the file system.
-FolderVerdict CheckChosenFolder(const std::wstring& chosen, uint64_t total);
+// drive's space, the Downloads known folder and the file system, then the
+// folder's owner as `ownerOf` reads it (a folder whose owner cannot be read,
+// one that does not exist, is left to the other checks).
+FolderVerdict CheckChosenFolder(const std::wstring& chosen, uint64_t total,
+                                std::wstring (*ownerOf)(const std::wstring&) = FolderOwnerSid);

@@ -10,6 +10,8 @@
 #include "base/Log.h"
 #include "base/TextConv.h"
 #include "download/EngineLinks.h"
+#include "download/HeldFile.h"
+#include "download/WebMark.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
 
@@ -241,32 +243,45 @@ std::string CVerifyQueue::FileDigest(const std::wstring& path) {
 }
 
 // The digest of the final file: the part hashed ahead plus the rest, read
-// now. A file without a usable part is read whole, as is one whose rest
-// cannot be read (its digest is then that of whatever could be read).
-std::string CVerifyQueue::FinalDigest(const std::wstring& path) {
+// now through `file`, which shuts writers out. A file without a usable part
+// is read whole through it, as is one whose rest cannot be read; a file that
+// could not be opened so has the digest of no bytes.
+std::string CVerifyQueue::FinalDigest(const std::wstring& path, HANDLE file) {
     Partial work;
     {
         CLock lock(lock_);
         auto it = partial_.find(path);
-        if (it == partial_.end()) return FileDigest(path);
-        work = it->second;
-        partial_.erase(it);  // the next fetch of this file starts a new one
-        moved_.WakeAll();
+        if (it != partial_.end()) {
+            work = it->second;
+            partial_.erase(it);  // the next fetch of this file starts a new one
+            moved_.WakeAll();
+        }
     }
-    if (work.hashed == 0) return FileDigest(path);
-    CHandle file = OpenForReading(path);
-    if (!file.valid() || !SeekTo(file.get(), work.hashed)) return FileDigest(path);
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.get(), buffer_.data(), kReadSize, &got, nullptr)) return FileDigest(path);
-        if (got == 0) break;
-        work.context.Update(buffer_.data(), got);
-    }
+    if (work.hashed == 0 || !HashThrough(file, work.hashed, work.context, buffer_))
+        return DigestThrough(file);
     return work.context.HexDigest();
 }
 
+void CVerifyQueue::RecordMismatch(const std::wstring& path, const std::string& expected,
+                                  const std::string& digest) {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    config.ResetTask(path);
+    config.SetOverallStatus(kOverallInProgress);
+    const std::wstring text =
+        path + L" MD5 failed；" + L"TRUE_MD5=" + AnsiToWide(expected) + L",FALSE_MD5=" + AnsiToWide(digest);
+    WriteLogLine(text);
+    ReportEngineException(2, text);
+    DeleteFileW(path.c_str());
+}
+
+// The file is opened once, sharing reading only, and every byte of the
+// verdict after the part hashed ahead is read through that handle: a program
+// still writing the file is waited out, and one that never lets go gets no
+// verdict of a match.
 void CVerifyQueue::Check(const std::wstring& path) {
-    std::string digest = FinalDigest(path);
+    CHandle file = OpenShutToWriters(path);
+    const bool opened = file.valid();
+    std::string digest = FinalDigest(path, file.get());
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     // A file the record no longer holds (moved to another folder meanwhile)
     // expects no digest, and no record is made up for it.
@@ -274,21 +289,17 @@ void CVerifyQueue::Check(const std::wstring& path) {
     const std::string expected = task ? task->md5 : std::string();
     // A mismatch is decided on the whole file read once more, so that the
     // verdict and the digest in the log never rest on bytes hashed earlier.
-    if (digest != expected) digest = FileDigest(path);
+    if (digest != expected) digest = DigestThrough(file.get());
+    file.Close();  // before the delete, which an open handle that shares no deleting refuses
     WPARAM matched = 0;
-    if (digest == expected) {
+    if (!opened || digest != expected) {
+        RecordMismatch(path, expected, digest);
+    } else {
         config.MarkTaskDone(path);
         CWebRequest::Instance().CloseConnection(path);
         WriteLogLine(path + L" MD5 success");
+        MarkFromInternet(path, task->url);
         matched = 1;
-    } else {
-        config.ResetTask(path);
-        config.SetOverallStatus(kOverallInProgress);
-        const std::wstring text = path + L" MD5 failed；" + L"TRUE_MD5=" + AnsiToWide(expected) +
-                                  L",FALSE_MD5=" + AnsiToWide(digest);
-        WriteLogLine(text);
-        ReportEngineException(2, text);
-        DeleteFileW(path.c_str());
     }
     PostToMainWindow(WM_VERIFY_DONE, matched, 0);
 }

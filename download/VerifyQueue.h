@@ -56,6 +56,13 @@ public:
     // whatever could be read when it cannot be read to the end.
     static std::string FileDigest(const std::wstring& path);
 
+    // What a digest that differs from the record's leads to, wherever it was
+    // found: the task starts again from nothing, the mismatch is logged and
+    // reported with both digests, and the file is deleted. The caller holds
+    // no handle on the file.
+    static void RecordMismatch(const std::wstring& path, const std::string& expected,
+                               const std::string& digest);
+
 private:
     // A file's digest so far. `generation` changes whenever what was hashed
     // is dropped, so that a pass that read outside the lock can tell.
@@ -81,7 +88,7 @@ private:
     bool WithinReach(const std::wstring& key, uint64_t offset);
     void WakeWaitersWithinReach(const std::wstring& key, Partial& partial);
     void Check(const std::wstring& path);
-    std::string FinalDigest(const std::wstring& path);
+    std::string FinalDigest(const std::wstring& path, HANDLE file);
     static void Drop(Partial& partial);
 
     CCriticalSection lock_;  // guards the queue, the partial digests and the thread's start

@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "base/TextConv.h"
 #include "base/WinInetApi.h"
+#include "download/AddressExpiry.h"
 #include "download/EngineJobs.h"
 #include "download/EngineLinks.h"
 #include "download/ReachabilityPoll.h"
@@ -293,6 +294,27 @@ void CWebRequest::CloseConnection(const std::wstring& key) {
     connections_.erase(it);  // the request handles are gone; the owners close connection, then internet
 }
 
+void CWebRequest::RenewAddress(const std::wstring& key) {
+    const std::optional<TaskRecord> task = CDownLoadConfig::Instance().FindTask(key);
+    CrackedUrl url, old;
+    if (!task || !CrackUrl(task->url, url)) return;
+    CLock lock(lock_);
+    auto it = connections_.find(key);
+    if (it == connections_.end() || it->second.url == task->url) return;
+    ConnectionInfo& info = it->second;
+    if (!CrackUrl(info.url, old) || old.host != url.host || old.port != url.port || old.secure != url.secure) {
+        CInternetHandle fresh(WinInet().InternetConnectW(info.internet.get(), url.host.c_str(), url.port,
+                                                         nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+        if (!fresh) return;
+        info.retired.push_back(std::move(info.connection));  // requests still on it finish there
+        info.connection = std::move(fresh);
+    }
+    info.urlPath = url.path;
+    info.host = url.host;
+    info.secure = url.secure;
+    info.url = task->url;
+}
+
 bool CWebRequest::HasConnection(const std::wstring& key) {
     CLock lock(lock_);
     auto it = connections_.find(key);
@@ -334,6 +356,7 @@ bool CWebRequest::OpenRangeRequest(const SegmentInfo& segment, CInternetHandle& 
         if (!SendRange(hop.get(), at.path, at.host, at.secure, headers, segment.key, request)) return false;
     }
     // The status and the range that count are the final answer's.
+    CAddressExpiry::Instance().Answer(segment.key, status);
     if (status != kStatusPartial || !RangeStartsAt(request.get(), segment.start)) return false;
     failures_.store(0);
     return true;

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/ScopedHandles.h"
 #include "download/ReadPace.h"
@@ -21,12 +22,15 @@
 struct ConnectionInfo {
     CInternetHandle internet;
     CInternetHandle connection;
-    std::wstring url;  // the task's address, from which a relative redirect is resolved
+    std::wstring url;  // the address the requests ask for; a relative redirect is resolved from it
     std::wstring urlPath;
     std::wstring host;    // named in the report of a failed secure connection
     bool secure = false;  // https: every request asks for TLS
     int users = 0;               // workers inside a request on this connection
     bool closeWhenIdle = false;  // the file is verified: the last user closes it
+    // Connections to the host of an earlier address, kept for the requests
+    // still on them; closed with the entry, before `internet`.
+    std::vector<CInternetHandle> retired;
 };
 
 // What a worker carries from one segment to the next: how it reads and how
@@ -52,6 +56,10 @@ public:
     // is still inside a request on it, that worker closes it on its way out.
     void CloseConnection(const std::wstring& key);
     bool HasConnection(const std::wstring& key);
+    // The task's record has a new address (the old one expired): its path
+    // and query are asked for from the next request on, on a new connection
+    // when the host changed.
+    void RenewAddress(const std::wstring& key);
 
     // The main window's pause and resume.
     void Pause();

@@ -110,6 +110,24 @@ void ReplaceRecord(TaskRecord& record, const Json::Value& entry, const std::wstr
     DeleteFileW((path + L".temp").c_str());
 }
 
+// The same file ("updatetime" unchanged) at a new address: a signed address
+// that expired. What is on disk stays.
+void RenewAddress(TaskRecord& record, const Json::Value& entry) {
+    const std::wstring url = Utf8ToWide(MemberTextOr(entry, "address"));
+    if (!url.empty()) record.url = url;
+}
+
+// While a download runs only the stored files' addresses change: the records,
+// the files and the digest checks stay as the engine has them.
+void RenewStoredAddress(CDownLoadConfig& config, const Json::Value& entry) {
+    const std::wstring name = Utf8ToWide(MemberTextOr(entry, "fileName"));
+    if (!IsPlainFileName(name) || !IsStorableFileName(config.Folder(), name)) return;
+    const std::wstring path = config.Folder() + name;
+    if (!config.FindTask(path)) return;
+    TaskRecord& record = config.TaskFor(path);
+    if (MemberTextOr(entry, "updatetime") == record.updatetime) RenewAddress(record, entry);
+}
+
 void QueueIfComplete(TaskRecord& record, const std::wstring& path) {
     if (!IsFile(path)) return;
     record.status.store(kTaskAwaitingCheck);
@@ -156,7 +174,11 @@ void MergeEntry(CDownLoadConfig& config, const Json::Value& entry, CFileNameSet&
     // change under the record's lock.
     CDownLoadConfig::ScopedLock hold(config);
     TaskRecord& record = config.TaskFor(path);
-    if (MemberTextOr(entry, "updatetime") != record.updatetime) ReplaceRecord(record, entry, path);
+    if (MemberTextOr(entry, "updatetime") != record.updatetime) {
+        ReplaceRecord(record, entry, path);
+    } else {
+        RenewAddress(record, entry);
+    }
     ReconcileWithDisk(record, path);
     config.AddTotalSize(record.size);
 }
@@ -179,7 +201,8 @@ std::string ComputeReplySign(std::vector<std::string> fields) {
     return WideToAnsi(hex);
 }
 
-ReplyOutcome MergeAddressReply(CDownLoadConfig& config, const std::string& body, DWORD tick) {
+ReplyOutcome MergeAddressReply(CDownLoadConfig& config, const std::string& body, DWORD tick,
+                               MergeScope scope) {
     Json::Value root;
     std::vector<const Json::Value*> entries;
     if (!ParseJson(body, root) || !IsAcceptedReply(root, entries)) return ReplyOutcome::kRefused;
@@ -188,6 +211,10 @@ ReplyOutcome MergeAddressReply(CDownLoadConfig& config, const std::string& body,
     // Files found complete start the check thread, which may write the
     // documents while later entries are still being merged.
     CDownLoadConfig::ScopedLock hold(config);
+    if (scope == MergeScope::kAddressesOnly) {
+        for (const Json::Value* entry : entries) RenewStoredAddress(config, *entry);
+        return ReplyOutcome::kMerged;
+    }
     StoreGameFields(config, root);
     CFileNameSet taken;
     for (const Json::Value* entry : entries) MergeEntry(config, *entry, taken);

@@ -28,8 +28,17 @@ enum class ReplyOutcome {
     kMerged,
 };
 
+enum class MergeScope {
+    kWhole,          // game fields, records, the disk: the start of a run
+    kAddressesOnly,  // only new addresses of stored files, while their download runs
+};
+
 // Checks a reply body to the request made at tick count t and merges it into
 // the task record: game fields, then one record per file entry, reconciled
 // with the files on disk. Files found complete are queued for their digest
-// check. A reply is checked whole before anything is changed.
-ReplyOutcome MergeAddressReply(CDownLoadConfig& config, const std::string& body, DWORD tick);
+// check. A reply is checked whole before anything is changed. An entry with
+// the stored "updatetime" is the same file: its progress stays, and a new
+// "address" replaces the stored one (signed addresses expire). With
+// kAddressesOnly nothing but those addresses changes.
+ReplyOutcome MergeAddressReply(CDownLoadConfig& config, const std::string& body, DWORD tick,
+                               MergeScope scope = MergeScope::kWhole);

@@ -42,7 +42,11 @@ DWORD AddAddressParams(CHttpClientT& client) {
 
 int RequestDownloadAddress(CDownLoadConfig& config) { return RequestDownloadAddressAt(AddressUrl(), config); }
 
-int RequestDownloadAddressAt(const std::wstring& url, CDownLoadConfig& config) {
+int RenewDownloadAddresses(CDownLoadConfig& config) {
+    return RequestDownloadAddressAt(AddressUrl(), config, MergeScope::kAddressesOnly) == 1 ? 1 : 0;
+}
+
+int RequestDownloadAddressAt(const std::wstring& url, CDownLoadConfig& config, MergeScope scope) {
     DWORD tick = 0, status = 0;
     std::string body;
     try {
@@ -56,7 +60,7 @@ int RequestDownloadAddressAt(const std::wstring& url, CDownLoadConfig& config) {
         ReportException(0, L"获取下载信息返回：0");
         return 0;
     }
-    switch (MergeAddressReply(config, body, tick)) {
+    switch (MergeAddressReply(config, body, tick, scope)) {
     case ReplyOutcome::kRefused: return 0;
     case ReplyOutcome::kSignMismatch: ReportException(1, L"获取服务器信息，加密验证失败"); return 1;
     case ReplyOutcome::kMerged: break;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "service/AddressReply.h"
+
 class CHttpClientT;
 class CDownLoadConfig;
 
@@ -19,10 +21,16 @@ DWORD AddAddressParams(CHttpClientT& client);
 // Blocks the calling thread for the whole exchange.
 int RequestDownloadAddress(CDownLoadConfig& config);
 
+// The same request while a download runs, when the file server refuses a
+// file's address: only the addresses of stored files with an unchanged
+// "updatetime" are taken from the reply. 1 and 0 as for the request above.
+int RenewDownloadAddresses(CDownLoadConfig& config);
+
 // True when the service answered the address request with HTTP 200.
 bool CheckServiceReachable();
 
 // The same two against the address endpoint at url instead of the game
 // service's host.
-int RequestDownloadAddressAt(const std::wstring& url, CDownLoadConfig& config);
+int RequestDownloadAddressAt(const std::wstring& url, CDownLoadConfig& config,
+                             MergeScope scope = MergeScope::kWhole);
 bool CheckServiceReachableAt(const std::wstring& url);

@@ -149,3 +149,35 @@ std::wstring DefaultDownloadFolder() {
 }
 
 }  // namespace apptest
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <memory>
+
+namespace apptest {
+
+bool AllowedSidsOf(const std::wstring& path, std::set<std::wstring>& fullControl,
+                   std::set<std::wstring>& other) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    if (!dacl) return false;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACE_HEADER* header = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&header)) || header->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            return false;
+        auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+        LPWSTR text = nullptr;
+        if (!ConvertSidToStringSidW(&ace->SidStart, &text)) return false;
+        const std::wstring sid = text;
+        LocalFree(text);
+        ((ace->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS ? fullControl : other).insert(sid);
+    }
+    return true;
+}
+
+}  // namespace apptest

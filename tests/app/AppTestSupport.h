@@ -68,3 +68,15 @@ int QuitLikeAPlayer(HWND mainWindow);
 std::wstring DefaultDownloadFolder();
 
 }  // namespace apptest
+
+#include <set>
+
+namespace apptest {
+
+// The SIDs (as text) that the access list of a file or folder allows, read
+// back from the file system; false when it cannot be read or holds an entry
+// other than an allowing one. `fullControl` gets those with full control.
+bool AllowedSidsOf(const std::wstring& path, std::set<std::wstring>& fullControl,
+                   std::set<std::wstring>& other);
+
+}  // namespace apptest

@@ -19,6 +19,7 @@
 #include "app/DownLoadDlg.h"
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
+#include "app/FolderSecurity.h"
 #include "app/TrayIcon.h"
 #include "base/AppMessages.h"
 #include "base/Autorun.h"
@@ -866,6 +867,70 @@ TEST_F(MainWindowTest, StartUpWithOnlyADigestCheckPendingShowsNearlyDoneThenFini
     EXPECT_FALSE(present) << "a verified download removes the autorun value";
     CDownLoadConfig::Instance().SetFolder(before);
     apptest::RemoveTree(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder the program creates for the download lets no one but the player,
+// SYSTEM and the administrators in, read back from the file system.
+TEST_F(MainWindowTest, TheDownloadFolderItCreatesLetsNoOneElseIn) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"a.bin", 70000, 'a'));
+    ASSERT_TRUE(Open());
+    const std::wstring folder = CDownLoadConfig::Instance().Folder();
+    apptest::RemoveTree(folder);
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.c_str()));
+    dialog_->OnDownloadButton();
+    if (dialog_->Status() == kDownloading) dialog_->PauseDownload();
+    std::set<std::wstring> full, other;
+    ASSERT_TRUE(apptest::AllowedSidsOf(folder, full, other)) << "no folder made";
+    const std::wstring player = PlayerSid();
+    EXPECT_EQ(1u, full.count(player));
+    const std::set<std::wstring> allowed = {player, L"S-1-5-18", L"S-1-5-32-544"};
+    for (const auto* sids : {&full, &other})
+        for (const std::wstring& sid : *sids)
+            EXPECT_EQ(1u, allowed.count(sid)) << "also let in: " << std::string(sid.begin(), sid.end());
+}
+
+// Every file is on disk with its size, but the installer's bytes are not the
+// ones its digest names (changed after its check, between two runs): it is
+// not opened; it goes the way of any digest mismatch and is fetched again.
+TEST_F(MainWindowTest, AnInstallerChangedSinceItsCheckIsNotStartedButFetchedAgain) {
+    const std::string script = "@echo installed> \"%~dp0installed.marker\"\r\n";
+    std::string planted = "@echo planted> \"%~dp0planted.marker\"\r\n";
+    planted.resize(script.size(), ' ');
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"a.bin", 70000, 'a'));
+    ASSERT_TRUE(testsupport::WriteFileBytes(gameservice::CatalogFolder() + L"setup.cmd", script));
+    ASSERT_TRUE(gameservice::SetFaults("{\"reply_override\": {\"setupName\": \"setup.cmd\"}}"));
+    ASSERT_TRUE(Open());
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    const std::wstring before = config.Folder();
+    std::wstring downloads;
+    ASSERT_TRUE(GetDownloadsFolder(downloads));
+    const std::wstring chosen = downloads + L"\\kv changed";
+    apptest::RemoveTree(chosen);
+    apptest::MakeFolders(chosen);
+    ASSERT_TRUE(
+        CopyFileW((gameservice::CatalogFolder() + L"a.bin").c_str(), (chosen + L"\\a.bin").c_str(), FALSE));
+    ASSERT_TRUE(testsupport::WriteFileBytes(chosen + L"\\setup.cmd", planted));
+    ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));
+    const std::wstring installer = chosen + L"\\setup.cmd";
+
+    dialog_->OnDownloadButton();
+    EXPECT_EQ(kDownloading, dialog_->Status())
+        << "the download ended as if the installer were the checked one";
+    dialog_->PauseDownload();
+    const std::optional<TaskRecord> task = config.FindTask(installer);
+    ASSERT_TRUE(task.has_value());
+    EXPECT_NE(kTaskVerified, task->status.load());
+    EXPECT_NE(std::string::npos, testsupport::ReadFileBytes(LogFilePath())
+                                     .find("setup.cmd MD5 failed\xA3\xBBTRUE_MD5=" + Md5Hex(script) +
+                                           ",FALSE_MD5=" + Md5Hex(planted)));
+    EXPECT_NE(planted, testsupport::ReadFileBytes(installer)) << "the changed installer stayed";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((chosen + L"\\planted.marker").c_str()));
+    EXPECT_TRUE(boxes_->Messages().empty());
+    config.SetFolder(before);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/TextConv.h"
 #include "common/GameServiceJson.h"
 #include "common/TestSupport.h"
+#include "download/AddressExpiry.h"
 #include "download/EngineTestSupport.h"
 #include "download/SaveFile.h"
 #include "download/SegmentPlanning.h"
@@ -509,6 +510,49 @@ TEST_F(EngineTransfer, ARefusingFileServerIsAskedLessAndLessOften) {
     ASSERT_TRUE(gameservice::SetFaults(R"({"refuse_files": null})"));
     EXPECT_EQ(RunToVerify(), 1);
     EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// A file server that refuses a file's address three times in a row (a
+// signed address that expired) makes the engine ask the main window for the
+// addresses again. The renewed address, here on another host name and so on
+// a connection of its own, is used from then on, and the file finishes.
+TEST_F(EngineTransfer, AnAddressRefusedThreeTimesInARowIsAskedForAgainAndTheNewOneIsUsed) {
+    CAddressExpiry::Instance().ResetForTest();
+    TaskRecord& task = Prepare(L"expired", L"expired.bin", 10000000, 43);
+    ASSERT_EQ(0u, task.url.find(L"http://127.0.0.1:"));
+    ASSERT_TRUE(gameservice::SetFaults(R"({"file_status": 403})"));
+    ASSERT_TRUE(PlanSegments(task));
+    CThreadPool::Instance().Start();
+    ASSERT_TRUE(recorder.WaitFor(WM_ADDRESSES_EXPIRED, kLongWait)) << "the refusals asked for nothing";
+    const int refused = gameservice::CountRequests("/files/expired.bin");
+    EXPECT_GE(refused, CAddressExpiry::kRefusalsInARow);
+
+    const std::wstring renewed = L"http://localhost:" + task.url.substr(17);  // the same port and path
+    {
+        CDownLoadConfig::ScopedLock hold(CDownLoadConfig::Instance());
+        task.url = renewed;
+    }
+    CWebRequest::Instance().RenewAddress(path);
+    ASSERT_TRUE(gameservice::SetFaults(R"({"file_status": null})"));
+    MSG msg = {};
+    ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, kLongWait, &msg));
+    EXPECT_EQ(1u, msg.wParam);
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == bytes) << "final file differs";
+
+    // Every request after the renewal names the new host.
+    const Json::Value requests = gameservice::Requests(L"/files/expired.bin");
+    ASSERT_GT(int(requests.size()), refused);
+    int renewedRequests = 0;
+    for (Json::ArrayIndex i = 0; i < requests.size(); ++i) {
+        const bool local = gameservice::Header(requests[i], "Host").find("localhost:") == 0;
+        if (int(i) < refused) EXPECT_FALSE(local) << i;
+        renewedRequests += local;
+    }
+    EXPECT_GE(renewedRequests, 3);
 }
 
 }  // namespace

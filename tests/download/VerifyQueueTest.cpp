@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "base/AppMessages.h"
+#include "base/ServiceHost.h"
+#include "base/TextConv.h"
 #include "common/TestSupport.h"
 #include "download/EngineJobs.h"
 #include "download/EngineTestSupport.h"
 #include "download/SaveFile.h"
 #include "download/SegmentInfo.h"
 #include "download/VerifyQueue.h"
+#include "download/WebMark.h"
 #include "service/DownLoadConfig.h"
 #include "service/IntegrityCheck.h"
 
@@ -224,3 +227,97 @@ TEST_F(DigestAhead, AFileTheDigestCannotReadHoldsNoTransfer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holds a file open for writing, as another program would, for `holdMs` or
+// until it goes out of scope.
+class Writer {
+public:
+    Writer(const std::wstring& path, DWORD holdMs)
+        : file_(CreateFileW(path.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                            nullptr)),
+          holdMs_(holdMs),
+          done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          thread_(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr)) {}
+    ~Writer() {
+        SetEvent(done_.get());
+        WaitForSingleObject(thread_.get(), INFINITE);
+    }
+    bool Holding() const { return file_.valid(); }
+
+private:
+    static DWORD WINAPI ThreadMain(void* self) {
+        Writer* writer = static_cast<Writer*>(self);
+        WaitForSingleObject(writer->done_.get(), writer->holdMs_);
+        writer->file_.Close();
+        return 0;
+    }
+    CHandle file_;
+    DWORD holdMs_;
+    CHandle done_;
+    CHandle thread_;
+};
+
+}  // namespace
+
+// The verdict reads the file through a handle that shuts writers out. A
+// program that has the finished file open for writing is waited out for a
+// few seconds; one that keeps it open gets no verdict of a match, whatever
+// the bytes are at that moment.
+TEST(VerifyQueue, AProgramWritingTheFinishedFileIsWaitedOutOrTheFileFails) {
+    struct Case {
+        const wchar_t* name;
+        DWORD holdMs;
+        WPARAM verdict;
+    };
+    const Case cases[] = {
+        {L"released.bin", 1000, 1},  // let go within the wait
+        {L"held.bin", INFINITE, 0},  // still open when the wait is over
+    };
+    MessageRecorder recorder;
+    InstallEngine(nullptr);
+    const std::wstring folder = TestFolder(L"writer");
+    const std::string good = RandomBytes(300000, 41);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + wcslen(c.name)));
+        const std::wstring path = folder + c.name;
+        ASSERT_TRUE(testsupport::WriteFileBytes(path, good));
+        SetUpTask(path, L"http://127.0.0.1:1/file.bin", Md5Of(good), uint32_t(good.size()));
+        Writer writer(path, c.holdMs);
+        ASSERT_TRUE(writer.Holding());
+        CVerifyQueue::Instance().Enqueue(path);
+        MSG msg = {};
+        ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, kWait, &msg));
+        EXPECT_EQ(c.verdict, msg.wParam);
+        EXPECT_EQ(c.verdict ? kTaskVerified : kTaskNotStarted,
+                  CDownLoadConfig::Instance().TaskFor(path).status.load());
+    }
+    EXPECT_NE(LogText().find("held.bin MD5 failed"), std::string::npos);
+    EXPECT_EQ(LogText().find("released.bin MD5 failed"), std::string::npos);
+}
+
+// A verified file carries the mark of the web: zone 3 (Internet), the game
+// service as the referrer and the file's address as its source, read back
+// from the "Zone.Identifier" stream.
+TEST(VerifyQueue, AVerifiedFileCarriesTheMarkOfTheWeb) {
+    MessageRecorder recorder;
+    InstallEngine(nullptr);
+    const std::wstring path = TestFolder(L"marked") + L"setup.exe";
+    const std::wstring address = L"http://127.0.0.1:1/files/setup.exe?token=abc";
+    const std::string good = RandomBytes(100000, 42);
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, good));
+    SetUpTask(path, address, Md5Of(good), uint32_t(good.size()));
+    CVerifyQueue::Instance().Enqueue(path);
+    MSG msg = {};
+    ASSERT_TRUE(recorder.WaitFor(WM_VERIFY_DONE, kWait, &msg));
+    ASSERT_EQ(1u, msg.wParam);
+    const std::string mark = testsupport::ReadFileBytes(WebMarkStream(path));
+    EXPECT_EQ(0u, mark.find("[ZoneTransfer]\r\n")) << mark;
+    EXPECT_NE(std::string::npos, mark.find("\r\nZoneId=3\r\n")) << mark;
+    EXPECT_NE(std::string::npos, mark.find("\r\nHostUrl=" + WideToUtf8(address) + "\r\n")) << mark;
+    EXPECT_NE(std::string::npos, mark.find("\r\nReferrerUrl=" + WideToUtf8(ServiceBaseUrl()) + "/\r\n"))
+        << mark;
+    EXPECT_EQ(good, testsupport::ReadFileBytes(path)) << "the file's own bytes changed";
+}

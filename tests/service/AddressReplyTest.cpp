@@ -179,9 +179,9 @@ protected:
         return root;
     }
 
-    ReplyOutcome Merge(const Json::Value& reply) {
+    ReplyOutcome Merge(const Json::Value& reply, MergeScope scope = MergeScope::kWhole) {
         Json::FastWriter writer;
-        return MergeAddressReply(config_, writer.write(reply), kTick);
+        return MergeAddressReply(config_, writer.write(reply), kTick, scope);
     }
 
     void AddRecord(const std::wstring& name, int32_t status, int32_t sel, const std::string& updatetime) {
@@ -242,7 +242,7 @@ TEST_F(AddressReplyTest, UpdateStampDecidesBetweenKeepingAndRestarting) {
                            {"changed.bin", "http://new/changed", "EEEE", "600", "101"}})));
 
     const TaskRecord& same = Record(L"same.bin");
-    EXPECT_EQ(L"http://old/same.bin", same.url);
+    EXPECT_EQ(L"http://new/same", same.url) << "the same file's new address (the old one expired)";
     EXPECT_EQ("00000000000000000000000000000000", same.md5);
     EXPECT_EQ(77u, same.size);
     EXPECT_EQ(6, same.sel);
@@ -260,6 +260,45 @@ TEST_F(AddressReplyTest, UpdateStampDecidesBetweenKeepingAndRestarting) {
     EXPECT_FALSE(Exists(L"changed.bin.temp"));
     EXPECT_TRUE(Exists(L"other.bin"));
     EXPECT_EQ(677u, config_.TotalSize());
+    EXPECT_TRUE(check_.paths.empty());
+}
+
+// Asked again while the download runs (its addresses expired), the reply
+// changes only the addresses of stored files with the same "updatetime":
+// their progress, their files and every other record stay as the engine has
+// them.
+TEST_F(AddressReplyTest, AddressesRenewedDuringTheDownloadChangeNothingElse) {
+    struct Case {
+        const wchar_t* name;
+        const char* updatetime;  // in the reply; every stored record has "100"
+        const wchar_t* url;      // stored afterwards
+    };
+    const Case cases[] = {
+        {L"renewed.bin", "100", L"http://new/renewed"},
+        {L"restamped.bin", "101", L"http://old/restamped.bin"},  // another file: left for the next start
+    };
+    for (const Case& c : cases) {
+        AddRecord(c.name, kTaskCurrent, 6, "100");
+        WriteFile(std::wstring(c.name) + L".temp");
+    }
+    config_.SetTotalSize(154);
+    ASSERT_EQ(ReplyOutcome::kMerged,
+              Merge(Reply({{"renewed.bin", "http://new/renewed", "ffff", "500", "100"},
+                           {"restamped.bin", "http://new/restamped", "eeee", "600", "101"},
+                           {"unknown.bin", "http://new/unknown", "dddd", "700", "1"}}),
+                    MergeScope::kAddressesOnly));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.updatetime));
+        const TaskRecord record = Record(c.name);
+        EXPECT_EQ(c.url, record.url);
+        EXPECT_EQ("100", record.updatetime);
+        EXPECT_EQ(6, record.sel);
+        EXPECT_EQ(kTaskCurrent, record.status);
+        EXPECT_EQ(77u, record.size);
+        EXPECT_TRUE(Exists(std::wstring(c.name) + L".temp"));
+    }
+    EXPECT_EQ(2u, config_.TaskSnapshot().size()) << "a file not stored got a record";
+    EXPECT_EQ(154u, config_.TotalSize());
     EXPECT_TRUE(check_.paths.empty());
 }
 

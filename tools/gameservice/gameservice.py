@@ -71,6 +71,8 @@ FAULT_DEFAULTS = {
     "files_base": None,           # addresses point here + name (another file server) instead of /files/
     "redirect_files": None,       # file requests answered 302 to this base URL + the same path and query
     "redirect_status": 302,       # ... with this status (301, 302, 307)
+    "token_bytes": None,          # each address reply signs its addresses with a token of its own
+                                  # ("?token=N") good for this many file bytes; then, or without one: 403
 }
 
 
@@ -160,6 +162,26 @@ class ServiceState:
             self.requests = []
             self.sent_bytes = 0
         self.released.set()
+
+    def new_token(self):
+        """A token for the addresses of one reply, good for token_bytes."""
+        with self.lock:
+            self.tokens = getattr(self, "tokens", {})
+            token = len(self.tokens) + 1
+            self.tokens[token] = 0
+            return token
+
+    def spend_token(self, query, length):
+        """True when the query names a token that is not yet spent; the
+        request's bytes are then counted against it."""
+        token = urllib.parse.parse_qs(query).get("token", [""])[0]
+        with self.lock:
+            tokens = getattr(self, "tokens", {})
+            limit = int(self.faults.get("token_bytes"))
+            if not token.isdigit() or int(token) not in tokens or tokens[int(token)] >= limit:
+                return False
+            tokens[int(token)] += length
+            return True
 
     def count_sent(self, n):
         with self.lock:
@@ -338,7 +360,7 @@ class Handler(BaseHTTPRequestHandler):
             elif path.startswith(FILES_PREFIX) and self.redirects_elsewhere():
                 self.redirect_file(path, url.query)
             elif path.startswith(FILES_PREFIX):
-                self.serve_file(urllib.parse.unquote(path[len(FILES_PREFIX):], errors="strict"))
+                self.serve_file(urllib.parse.unquote(path[len(FILES_PREFIX):], errors="strict"), url.query)
             else:
                 self.send_bytes(404, b"not found\n", "text/plain")
         except (BrokenPipeError, ConnectionResetError):
@@ -397,6 +419,10 @@ class Handler(BaseHTTPRequestHandler):
             entries += f("extra_entries")
         if f("empty_data"):
             entries = []
+        if f("token_bytes") is not None:
+            token = self.state.new_token()
+            entries = [dict(e, address=e["address"] + "?token=%d" % token)
+                       if isinstance(e, dict) and isinstance(e.get("address"), str) else e for e in entries]
         sign = ""
         if entries and isinstance(entries[0], dict):
             sign = reply_sign(timestamp, entries[0])
@@ -432,7 +458,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send_bytes(int(self.state.fault("redirect_status") or 302), b"", "text/plain",
                         {"Location": target})
 
-    def serve_file(self, name):
+    def serve_file(self, name, query=""):
         f = self.state.fault
         path = self.state.catalog_file(name)
         if path is None:
@@ -458,6 +484,9 @@ class Handler(BaseHTTPRequestHandler):
             if held is not None and start == int(held):
                 self.state.released.wait(30)
         length = max(0, end - start + 1)
+        if f("token_bytes") is not None and not self.state.spend_token(query, length):
+            self.send_bytes(403, b"token expired\n", "text/plain")
+            return
         self.send_response(status)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Accept-Ranges", "bytes")

@@ -224,6 +224,31 @@ class GameServiceTest(unittest.TestCase):
         r, data = self.call("GET", "/files/f.bin", headers={"Range": "bytes=0-3999"})
         self.assertEqual(content[:4000], data)
 
+    def test_addresses_with_a_token_that_expires(self):
+        content = os.urandom(3000)
+        self.write("t.bin", content)
+        self.faults(token_bytes=2000)
+
+        def path_of(reply):
+            address = json.loads(reply)["data"][0]["address"]
+            return address[address.index("/files/"):]
+
+        first = path_of(self.address()[1])
+        self.assertIn("?token=", first)
+        r, _ = self.call("GET", "/files/t.bin", headers={"Range": "bytes=0-9"})
+        self.assertEqual(403, r.status)  # no token
+        for start, status in ((0, 206), (1500, 206), (2000, 403)):  # 1,500 + 1,000 bytes spend 2,000
+            r, data = self.call("GET", first, headers={"Range": "bytes=%d-%d" % (start, start + 999)})
+            self.assertEqual(status, r.status, start)
+        second = path_of(self.address()[1])
+        self.assertNotEqual(first, second)
+        r, _ = self.call("GET", first, headers={"Range": "bytes=0-9"})
+        self.assertEqual(403, r.status)  # still spent
+        r, _ = self.call("GET", "/files/t.bin?token=99", headers={"Range": "bytes=0-9"})
+        self.assertEqual(403, r.status)  # never handed out
+        r, data = self.call("GET", second, headers={"Range": "bytes=2000-2999"})
+        self.assertEqual((206, content[2000:]), (r.status, data))
+
     def test_a_range_held_at_its_offset_waits_for_release(self):
         content = os.urandom(5000)
         self.write("f.bin", content)
