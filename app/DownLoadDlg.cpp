@@ -3,6 +3,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
 #include "app/FirstRun.h"
@@ -17,6 +20,7 @@
 #include "base/ServiceHost.h"
 #include "download/EngineJobs.h"
 #include "download/ReachabilityPoll.h"
+#include "download/SegmentInfo.h"
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
@@ -24,6 +28,7 @@
 #include "download/VerifyQueue.h"
 #include "service/AddressService.h"
 #include "service/FileNames.h"
+#include "service/NetworkThread.h"
 #include "service/StatReporter.h"
 #include "ui/ButtonUI.h"
 #include "ui/ControlLookup.h"
@@ -75,6 +80,8 @@ const wchar_t kChooseFolder[] = L"\u9009\u62e9\u6587\u4ef6\u5939";  // 选择文
 const wchar_t kStartingText[] =
     L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";  // 0KB/S 剩余时间 大于1天
 
+const wchar_t kConnecting[] = L"\u6b63\u5728\u8fde\u63a5\u670d\u52a1\u5668\u2026";  // 正在连接服务器…
+
 const wchar_t kStartImage[] = L"startDownload.png";
 const wchar_t kStopImage[] = L"stopDownload.png";
 const wchar_t kContinueImage[] = L"keepOnDownload.png";
@@ -119,7 +126,37 @@ std::wstring BrowseForFolder(HWND owner) {
     return hasPath ? path : L"";
 }
 
+// Serial numbers of address requests, process-wide: a reply meant for a window
+// that is gone is never taken for the answer to another window's request.
+std::atomic<long> g_askSerial{0};
+
+// What a previous run left on disk, in hundredths of a percent of the whole
+// download: the files complete and the current file's complete segments.
+uint32_t StoredProgress(const CDownLoadConfig& config) {
+    uint64_t total = 0, done = 0;
+    for (const auto& item : config.TaskSnapshot()) {
+        const TaskRecord& task = item.second;
+        total += task.size;
+        const int32_t status = task.status.load();
+        if (status == kTaskVerified || status == kTaskAwaitingCheck) {
+            done += task.size;
+        } else if (status == kTaskCurrent) {
+            const uint64_t segments = uint64_t(task.sel.load() < 0 ? 0 : task.sel.load());
+            done += std::min<uint64_t>(task.size, segments * kSegmentSize);
+        }
+    }
+    if (total == 0) return 0;
+    return uint32_t(std::min<uint64_t>(9999, done * 10000 / total));
+}
+
 }  // namespace
+
+// The address request's reply as the network thread posts it.
+struct ServiceReply {
+    long serial = 0;
+    int ask = 0;
+    AddressFetch fetch;
+};
 
 CDownLoadDlg::CDownLoadDlg() : tick_(GetTickCount) {}
 
@@ -145,10 +182,78 @@ void CDownLoadDlg::InitWindow() {
     CheckFirstRun();
     RegisterJobs();
     CVerifyQueue::Instance();  // installs the check that files found complete at start-up are handed to
-    RestoreState();
-    connected_ = CheckServiceReachable();
-    addressReceived_ = connected_;  // the address request has just run against the same service
+    // The window shows what is stored at once; the service's answer follows
+    // as a message (FinishStartup).
+    CDownLoadConfig::Instance().LoadStoredState();
+    CSegmentTable::Instance().SetTotal(CDownLoadConfig::Instance().TotalSize());
+    ShowStoredState();
     InitSlides();
+    ShowLabels();
+    AskService(ServiceAsk::kStartup);
+}
+
+// What the documents say before the service answers: the folder, or what is
+// on disk of a download that was running, or the digest check it awaits.
+void CDownLoadDlg::ShowStoredState() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    const int stored = config.GetOverallStatus();
+    if (stored != kDownloading) {
+        if (pathBox_) pathBox_->SetText(config.Folder());
+        return;
+    }
+    if (config.AwaitingCheckOnly()) {
+        ShowVerifyPending();
+        return;
+    }
+    ShowProgressRows(true);
+    const uint32_t progress = StoredProgress(config);
+    if (progress_) progress_->SetValue(int(progress / 100));
+    if (percent_) percent_->SetText(FormatPercent(progress));
+    if (speedTime_) speedTime_->SetText(kConnecting);
+}
+
+bool CDownLoadDlg::AskService(ServiceAsk ask) {
+    if (asking_) return false;
+    asking_ = 1;
+    const long serial = ++g_askSerial;
+    pendingAsk_ = serial;
+    const int why = int(ask);
+    CNetworkThread::Instance().Post([serial, why] {
+        auto reply = std::make_unique<ServiceReply>();
+        reply->serial = serial;
+        reply->ask = why;
+        reply->fetch = FetchAddressReply();
+        if (PostToMainWindow(WM_SERVICE_REPLY, 0, reinterpret_cast<LPARAM>(reply.get()))) reply.release();
+    });
+    return true;
+}
+
+void CDownLoadDlg::OnServiceReply(ServiceReply* received) {
+    std::unique_ptr<ServiceReply> reply(received);
+    if (!reply || !asking_ || reply->serial != pendingAsk_) return;
+    asking_ = 0;
+    connected_ = reply->fetch.answered;
+    switch (ServiceAsk(reply->ask)) {
+    case ServiceAsk::kStartup: FinishStartup(reply->fetch); break;
+    case ServiceAsk::kStart: FinishStart(reply->fetch); break;
+    case ServiceAsk::kContinueByPlayer: FinishContinue(reply->fetch); break;
+    case ServiceAsk::kServiceBack: OnServiceBack(reply->fetch); break;
+    }
+}
+
+void CDownLoadDlg::FinishStartup(const AddressFetch& fetch) {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    MergeFetchedAddress(config, fetch);
+    addressReceived_ = connected_;
+    config.WriteFileInfo();
+    config.UpdateOverallStatus();
+    CSegmentTable::Instance().SetTotal(config.RecountTotalSize());
+    // A digest check that passed meanwhile has finished the download already.
+    if (status_ != kFinished) RestoreState();
+    if (connected_) {
+        slidesStarted_ = 1;
+        InitSlides();
+    }
     ShowLabels();
     if (!connected_) StartReachabilityPoll();
 }
@@ -182,8 +287,6 @@ void CDownLoadDlg::RegisterJobs() {
 
 void CDownLoadDlg::RestoreState() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
-    config.InitConfig();
-    CSegmentTable::Instance().SetTotal(config.TotalSize());
     status_ = config.GetOverallStatus();
     if (status_ == kNotStarted || status_ == kFinished) {
         if (pathBox_) pathBox_->SetText(config.Folder());
@@ -203,7 +306,6 @@ void CDownLoadDlg::ResumeAtStartup() {
     paused_ = 0;
     const bool planned = PlanTask(taskInfo_);
     CSegmentTable::Instance().SetCurrentTask(taskInfo_.path);
-    connected_ = CheckServiceReachable();
     if (connected_ && planned) {
         status_ = kDownloading;
         SetButtonImage(kStopImage);
@@ -251,12 +353,12 @@ void CDownLoadDlg::ShowLabels() {
 
 // A run that started while the service could not be reached asks for the
 // addresses again once the service answers, instead of staying stranded.
-bool CDownLoadDlg::EnsureAddress() {
+bool CDownLoadDlg::EnsureAddress(const AddressFetch& fetch) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     // A record without any task was never answered, whatever the start-up
     // check said: the service may have come up between the two.
     if (addressReceived_ && !config.HoldsNoTask()) return true;
-    if (!RequestDownloadAddress(config)) return false;
+    if (!MergeFetchedAddress(config, fetch)) return false;
     addressReceived_ = 1;
     config.WriteFileInfo();
     config.UpdateOverallStatus();
@@ -314,6 +416,7 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_NETWORK_STATE: OnNetworkState(lParam); return 0;
     case WM_PROGRESS: ShowProgress(uint32_t(wParam), reinterpret_cast<wchar_t*>(lParam)); return 0;
     case WM_VERIFY_DONE: OnVerifyDone(wParam); return 0;
+    case WM_SERVICE_REPLY: OnServiceReply(reinterpret_cast<ServiceReply*>(lParam)); return 0;
     case WM_EXIT_PROMPT_CLOSED: OnExitPromptClosed(); return 0;
     case WM_QUERYENDSESSION: return TRUE;  // the session may end: WM_ENDSESSION saves before it does
     case WM_ENDSESSION:
@@ -388,9 +491,18 @@ void CDownLoadDlg::OnNetworkState(LPARAM lParam) {
         if (status_ != kFinished) PauseDownload();  // a finished download stays finished
         return;
     }
-    EnsureAddress();
+    AskService(ServiceAsk::kServiceBack);
+}
+
+// The poll heard the service again and its address reply is in.
+void CDownLoadDlg::OnServiceBack(const AddressFetch& fetch) {
+    if (!connected_) {
+        StartReachabilityPoll();  // gone again: watch on instead of waiting for a click
+        return;
+    }
+    EnsureAddress(fetch);
     // Only a download the player started (and that was held) goes on.
-    if (status_ == kPaused) ContinueDownload(false);
+    if (status_ == kPaused) GoOn();
     if (!slidesStarted_) {
         slidesStarted_ = 1;
         InitSlides();
@@ -473,6 +585,7 @@ void CDownLoadDlg::LaunchInstaller() {
 // ---- commands ----
 
 void CDownLoadDlg::OnDownloadButton() {
+    if (asking_) return;  // the service's answer to the last command decides
     ReportEvent(L"game_download");
     switch (status_) {
     case kNotStarted: StartDownload(); break;
@@ -495,12 +608,17 @@ void CDownLoadDlg::StartDownload() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     const std::wstring folder = config.Folder();
     if (!folder.empty()) CreateDirectoryW(folder.c_str(), nullptr);
-    connected_ = CheckServiceReachable();
+    if (AskService(ServiceAsk::kStart) && speedTime_) speedTime_->SetText(kConnecting);
+}
+
+void CDownLoadDlg::FinishStart(const AddressFetch& fetch) {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    if (speedTime_) speedTime_->SetText(L"");
     if (!connected_) {
         ShowMessageBox(m_hWnd, kNoNetwork);
         return;
     }
-    EnsureAddress();
+    EnsureAddress(fetch);
     if (RunCompletedFileCheck() == CheckOutcome::kNothingLeft && !config.HoldsNoTask()) {
         ShowNothingLeft();
         return;
@@ -535,18 +653,20 @@ void CDownLoadDlg::PauseDownload() {
 
 void CDownLoadDlg::ContinueDownload(bool byPlayer) {
     if (!paused_) return;
-    connected_ = CheckServiceReachable();
+    AskService(byPlayer ? ServiceAsk::kContinueByPlayer : ServiceAsk::kServiceBack);
+}
+
+void CDownLoadDlg::FinishContinue(const AddressFetch& fetch) {
     if (!connected_) {
-        // Only the player's own command is answered with a message; the
-        // poll's continue watches on instead of waiting for a click.
-        if (byPlayer) {
-            ShowMessageBox(m_hWnd, kNoNetwork);
-        } else {
-            StartReachabilityPoll();
-        }
+        ShowMessageBox(m_hWnd, kNoNetwork);
         return;
     }
-    EnsureAddress();
+    EnsureAddress(fetch);
+    GoOn();
+}
+
+void CDownLoadDlg::GoOn() {
+    if (!paused_) return;
     // An empty queue may still mean segments held by the workers, or a file
     // awaiting its digest check: PlanTask only plans what nobody fetches.
     if (CThreadPool::Instance().QueueSize() == 0 && !PlanTask(taskInfo_)) {

@@ -26,6 +26,8 @@ class CWebBrowserUI;
 
 class CDownLoadWebHandler;
 class CExitTipDlg;
+struct AddressFetch;
+struct ServiceReply;
 
 enum DownloadStatus : int {
     kNotStarted = 0,
@@ -44,7 +46,8 @@ public:
     void StartDownload();
     void PauseDownload();
     // byPlayer: the player's own command (a failed check shows a message);
-    // otherwise the reachability poll's (a failed check polls on).
+    // otherwise the reachability poll's (a failed check polls on). Both
+    // return at once; the service's reply carries the command on.
     void ContinueDownload(bool byPlayer = true);
     void OnOpenPathButton();
     // The folder checks and the move of every task, for a path the player chose.
@@ -62,6 +65,9 @@ public:
     int Status() const { return status_; }
     bool Paused() const { return paused_ != 0; }
     bool Connected() const { return connected_ != 0; }
+    // An address request is on its way to the service; the window waits for
+    // its reply message (WM_SERVICE_REPLY), never for the request itself.
+    bool AskingService() const { return asking_ != 0; }
     const TaskRecord& CurrentTask() const { return taskInfo_; }
     CDownLoadWebHandler* WebHandler() const { return webHandler_.get(); }
     const CSlidesPanel& Slides() const { return slides_; }
@@ -79,16 +85,26 @@ protected:
 
 private:
     enum class CheckOutcome { kTaskToFetch, kNothingLeft };
+    // Why the address request was sent: what its reply goes on with.
+    enum class ServiceAsk : int { kStartup = 1, kStart, kContinueByPlayer, kServiceBack };
 
     void BindControls();
     void RegisterJobs();
+    void ShowStoredState();
     void RestoreState();
     void ResumeAtStartup();
+    bool AskService(ServiceAsk ask);
+    void OnServiceReply(ServiceReply* reply);
+    void FinishStartup(const AddressFetch& fetch);
+    void FinishStart(const AddressFetch& fetch);
+    void FinishContinue(const AddressFetch& fetch);
+    void OnServiceBack(const AddressFetch& fetch);
+    void GoOn();
     CheckOutcome RunCompletedFileCheck();
     void ShowNothingLeft();
     void ShowVerifyPending();
     void ShowLabels();
-    bool EnsureAddress();
+    bool EnsureAddress(const AddressFetch& fetch);
     void InitSlides();
 
     void OnAllBlocksDone(LPARAM lParam);
@@ -119,6 +135,8 @@ private:
     int paused_ = 1;
 
     int addressReceived_ = 0;  // this run's download-address request succeeded
+    int asking_ = 0;           // an address request awaits its reply
+    long pendingAsk_ = 0;      // the serial number of that request
     CTrayClickFilter trayClicks_;
     std::function<DWORD()> tick_;
 

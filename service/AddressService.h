@@ -14,6 +14,21 @@ extern const wchar_t kAddressPath[];
 // Adds "gameId", "timestamp" and "Token"; returns the tick count used.
 DWORD AddAddressParams(CHttpClientT& client);
 
+// One address request as it came back, fetched on one thread and merged on another.
+struct AddressFetch {
+    bool answered = false;  // HTTP 200: the service can be reached
+    DWORD status = 0;
+    DWORD tick = 0;
+    std::string body;
+};
+
+// Sends the request and returns the reply without touching the task record.
+AddressFetch FetchAddressReply();
+AddressFetch FetchAddressReplyAt(const std::wstring& url);
+// Merges a fetched reply into config, reporting a failure as the request
+// does. The return value is RequestDownloadAddress's.
+int MergeFetchedAddress(CDownLoadConfig& config, const AddressFetch& fetch);
+
 // Sends the request and merges the reply into config. 1 when a reply with
 // status "1" came back (whether or not its signature matched), else 0.
 // Blocks the calling thread for the whole exchange.

@@ -94,7 +94,9 @@ protected:
         boxes_.reset();
     }
 
-    HWND Open(std::function<DWORD()> tick = nullptr) {
+    // Opens the window and, unless told otherwise, handles messages until the
+    // service's answer to the start-up address request is in.
+    HWND Open(std::function<DWORD()> tick = nullptr, bool awaitService = true) {
         dialog_ = std::make_unique<CDownLoadDlg>();
         if (tick) dialog_->SetTickSource(std::move(tick));
         HWND hwnd = dialog_->Create(
@@ -102,7 +104,19 @@ protected:
             WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
             WS_EX_WINDOWEDGE);
         if (hwnd) dialog_->ShowWindow(true);
+        if (hwnd && awaitService) EXPECT_TRUE(AwaitService()) << "no answer to the start-up request";
         return hwnd;
+    }
+
+    // The window's request to the service has had its answer handled.
+    bool AwaitService() {
+        return PumpHoldingTheSlidesVerdict([&] { return !dialog_->AskingService(); }, 30000);
+    }
+
+    // The download button as the player presses it, then the service's answer.
+    void Press() {
+        dialog_->OnDownloadButton();
+        EXPECT_TRUE(AwaitService()) << "no answer to the button's request";
     }
 
     SkinUI::CControlUI* Control(const wchar_t* name) { return dialog_->GetPaintManager().FindControl(name); }
@@ -394,7 +408,7 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 150000}"));
     ASSERT_TRUE(Open());
 
-    dialog_->OnDownloadButton();
+    Press();
     EXPECT_EQ(kDownloading, dialog_->Status());
     EXPECT_FALSE(dialog_->Paused());
     EXPECT_EQ(L"stopDownload.png", ButtonImage());
@@ -408,7 +422,7 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     // The progress job's line replaces the starting text once bytes arrive.
     ASSERT_TRUE(PumpUntil([&] { return Text(L"lbSpeedTime") != kStartingText; }, 20000));
 
-    dialog_->OnDownloadButton();
+    Press();
     EXPECT_EQ(kPaused, dialog_->Status());
     EXPECT_TRUE(dialog_->Paused());
     EXPECT_EQ(L"keepOnDownload.png", ButtonImage());
@@ -419,7 +433,7 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     dialog_->PauseDownload();
     EXPECT_EQ(kPaused, dialog_->Status());
 
-    dialog_->OnDownloadButton();
+    Press();
     EXPECT_EQ(kDownloading, dialog_->Status());
     EXPECT_EQ(L"stopDownload.png", ButtonImage());
 
@@ -478,7 +492,7 @@ TEST_F(MainWindowTest, AStartWhileTheServiceIsAwayTellsThePlayer) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
     ASSERT_TRUE(Open());
     ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));
-    dialog_->OnDownloadButton();
+    Press();
     ASSERT_EQ(1u, boxes_->Messages().size());
     EXPECT_EQ(L"\u8bf7\u68c0\u67e5\u7f51\u7edc\u8fde\u63a5\u662f\u5426\u901a\u7545", boxes_->Messages()[0]);
     EXPECT_EQ(kNotStarted, dialog_->Status());
@@ -502,7 +516,8 @@ TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack
     ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": false}"));
     // The browser's own verdict on the page it then starts (an error: no HTML engine here)
     // may follow within milliseconds; the start is what is looked at.
-    ASSERT_TRUE(PumpHoldingTheSlidesVerdict([&] { return dialog_->Connected(); }, 30000));
+    ASSERT_TRUE(PumpHoldingTheSlidesVerdict(
+        [&] { return dialog_->Connected() && !dialog_->AskingService(); }, 30000));
     EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
     EXPECT_EQ(L"3.00M", Text(L"lbGameSize"));
     EXPECT_EQ(1u, CDownLoadConfig::Instance().TaskSnapshot().size());
@@ -616,7 +631,7 @@ TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {
     const int filesBefore = gameservice::CountRequests("/files/");
     SetAutorun(true);
 
-    dialog_->OnDownloadButton();
+    Press();
     EXPECT_EQ(kFinished, dialog_->Status());
     // The same end as a download whose last check just passed.
     EXPECT_EQ(ERROR_FILE_NOT_FOUND,
@@ -655,16 +670,16 @@ TEST_F(MainWindowTest, PausesAndContinuesAtAnyMomentStillFinishEveryFile) {
         ASSERT_TRUE(apptest::WriteCatalogFile(name, size, char('a' + size % 26)));
     ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 400000}"));
     ASSERT_TRUE(Open());
-    dialog_->OnDownloadButton();
+    Press();
     ASSERT_EQ(kDownloading, dialog_->Status());
 
     // Both segments of p1 with the workers, none queued: continuing must not
     // plan them again.
     ASSERT_TRUE(PumpUntil([] { return gameservice::CountRequests("/files/p1.bin") == 2; }, 30000));
     ASSERT_EQ(0u, CThreadPool::Instance().QueueSize());
-    dialog_->OnDownloadButton();
+    Press();
     ASSERT_EQ(kPaused, dialog_->Status());
-    dialog_->OnDownloadButton();
+    Press();
     ASSERT_EQ(kDownloading, dialog_->Status());
     EXPECT_EQ(0u, CThreadPool::Instance().QueueSize()) << "segments with the workers were queued again";
 
@@ -675,9 +690,9 @@ TEST_F(MainWindowTest, PausesAndContinuesAtAnyMomentStillFinishEveryFile) {
     };
     for (int press = 0; press < 40 && dialog_->Status() != kFinished; ++press) {
         uitest::PumpFor(100 + next(900));
-        if (dialog_->Status() != kFinished) dialog_->OnDownloadButton();
+        if (dialog_->Status() != kFinished) Press();
     }
-    if (dialog_->Status() == kPaused) dialog_->OnDownloadButton();
+    if (dialog_->Status() == kPaused) Press();
     for (const std::wstring& box : boxes_->Messages()) ADD_FAILURE() << "message box: " << WideToUtf8(box);
     const bool finished = PumpUntil([&] { return dialog_->Status() == kFinished; }, 180000);
     const std::wstring current = CSegmentTable::Instance().CurrentTask();
@@ -781,7 +796,7 @@ TEST_F(MainWindowTest, StartUpWithOnlyADigestCheckPendingShowsNearlyDoneThenFini
     CDownLoadConfig::Instance().SetFolder(folder);
     SetAutorun(true);
 
-    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Open(nullptr, false));
     // Before any message is handled: the digest check of b.bin is still running.
     EXPECT_EQ(kDownloading, dialog_->Status());
     EXPECT_FALSE(dialog_->Paused());
