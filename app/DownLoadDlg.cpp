@@ -197,6 +197,7 @@ void CDownLoadDlg::InitWindow() {
 void CDownLoadDlg::ShowStoredState() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     const int stored = config.GetOverallStatus();
+    if (speedTime_) speedTime_->SetText(kConnecting);
     if (stored != kDownloading) {
         if (pathBox_) pathBox_->SetText(config.Folder());
         return;
@@ -209,7 +210,6 @@ void CDownLoadDlg::ShowStoredState() {
     const uint32_t progress = StoredProgress(config);
     if (progress_) progress_->SetValue(int(progress / 100));
     if (percent_) percent_->SetText(FormatPercent(progress));
-    if (speedTime_) speedTime_->SetText(kConnecting);
 }
 
 bool CDownLoadDlg::AskService(ServiceAsk ask) {
@@ -248,6 +248,7 @@ void CDownLoadDlg::FinishStartup(const AddressFetch& fetch) {
     config.WriteFileInfo();
     config.UpdateOverallStatus();
     CSegmentTable::Instance().SetTotal(config.RecountTotalSize());
+    if (speedTime_ && speedTime_->GetText() == kConnecting) speedTime_->SetText(L"");
     // A digest check that passed meanwhile has finished the download already.
     if (status_ != kFinished) RestoreState();
     if (connected_) {

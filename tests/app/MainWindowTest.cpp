@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppTestSupport.h"
@@ -30,11 +32,13 @@
 #include "common/TestSupport.h"
 #include "download/ReachabilityPoll.h"
 #include "download/SegmentTable.h"
+#include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
 #include "download/TickScheduler.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
 #include "service/DriveSource.h"
+#include "service/HttpClient.h"
 #include "service/Md5.h"
 #include "service/RegistryStore.h"
 #include "service/StatReporter.h"
@@ -111,6 +115,11 @@ protected:
     // The window's request to the service has had its answer handled.
     bool AwaitService() {
         return PumpHoldingTheSlidesVerdict([&] { return !dialog_->AskingService(); }, 30000);
+    }
+
+    // Handles messages (the slides' verdict aside) until cond holds.
+    bool AwaitFor(const std::function<bool()>& cond, DWORD timeoutMs) {
+        return PumpHoldingTheSlidesVerdict(cond, timeoutMs);
     }
 
     // The download button as the player presses it, then the service's answer.
@@ -833,3 +842,107 @@ TEST_F(MainWindowTest, StartUpWithOnlyADigestCheckPendingShowsNearlyDoneThenFini
 }
 
 }  // namespace
+
+namespace {
+
+const wchar_t kConnectingText[] = L"\u6b63\u5728\u8fde\u63a5\u670d\u52a1\u5668\u2026";  // 正在连接服务器…
+const wchar_t kCheckNetwork[] = L"\u8bf7\u68c0\u67e5\u7f51\u7edc\u8fde\u63a5\u662f\u5426\u901a\u7545";
+
+// Sends WM_NULL to the main window from a thread of its own every 20 ms and
+// counts the sends the window did not answer within 100 ms.
+class ResponsivenessProbe {
+public:
+    explicit ResponsivenessProbe(HWND window)
+        : window_(window), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        thread_ = std::thread([this] { Loop(); });
+    }
+    ~ResponsivenessProbe() { Stop(); }
+    void Stop() {
+        SetEvent(stop_.get());
+        if (thread_.joinable()) thread_.join();
+    }
+    int Probes() const { return probes_.load(); }
+    int Misses() const { return misses_.load(); }
+
+private:
+    void Loop() {
+        while (WaitForSingleObject(stop_.get(), 20) == WAIT_TIMEOUT) {
+            DWORD_PTR result = 0;
+            ++probes_;
+            if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result)) ++misses_;
+        }
+    }
+    HWND window_;
+    CHandle stop_;
+    std::thread thread_;
+    std::atomic<int> probes_{0}, misses_{0};
+};
+
+// Bytes the workers have received.
+uint64_t BytesReceived() { return ThreadByteCounters::Instance().Total(); }
+
+}  // namespace
+
+// A service that accepts the connection and never answers: the window is
+// there at once saying it connects, answers all the while, and hears the
+// failure within the form posts' timeouts, for the start-up request and for
+// the player's start alike.
+TEST_F(MainWindowTest, AServiceThatNeverAnswersNeverHoldsTheWindow) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
+    ASSERT_TRUE(gameservice::SetFaults("{\"hold_forms\": true}"));
+    // Each request fails within its timeouts; statistics events may go out
+    // (and be held as long) between two of them.
+    const DWORD bound = 6 * kFormTimeoutMs;
+    ASSERT_TRUE(Open(nullptr, false));
+    ResponsivenessProbe probe(hwnd());
+    EXPECT_TRUE(dialog_->AskingService());
+    EXPECT_EQ(kConnectingText, Text(L"lbSpeedTime"));
+    EXPECT_TRUE(AwaitFor([&] { return !dialog_->AskingService(); }, bound)) << "no failure within the timeouts";
+    EXPECT_FALSE(dialog_->Connected());
+    EXPECT_TRUE(CTickScheduler::Instance().HasJob(kJobReachability));
+
+    dialog_->OnDownloadButton();
+    EXPECT_TRUE(dialog_->AskingService()) << "the click waits for nothing";
+    EXPECT_TRUE(AwaitFor([&] { return !boxes_->Messages().empty(); }, bound)) << "no failure within the timeouts";
+    ASSERT_EQ(1u, boxes_->Messages().size());
+    EXPECT_EQ(kCheckNetwork, boxes_->Messages()[0]);
+    EXPECT_EQ(kNotStarted, dialog_->Status());
+    probe.Stop();
+    EXPECT_GT(probe.Probes(), 20);
+    EXPECT_EQ(0, probe.Misses()) << "WM_NULL unanswered within 100 ms, of " << probe.Probes();
+    gameservice::Release();
+}
+
+// A statistics post that the service holds: the limited transfer keeps its
+// rate and the positions keep being saved, since neither waits for it.
+TEST_F(MainWindowTest, AHeldStatisticsPostHoldsNeitherTheLimitedTransferNorItsSaves) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"limited.bin", 12 * 1048576, 'l'));
+    ASSERT_TRUE(Open());
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    config.isLimit.store(1);
+    config.speed.store(200);
+    Press();
+    ASSERT_EQ(kDownloading, dialog_->Status());
+    ASSERT_TRUE(PumpUntil([] { return BytesReceived() > 200000; }, 30000));
+
+    ASSERT_TRUE(gameservice::SetFaults("{\"hold_forms\": true}"));
+    ReportException(2, L"held report");
+    uitest::PumpFor(1000);  // the statistics job has handed the event to its post by now
+    const uint64_t before = BytesReceived();
+    std::wstring saved, last;
+    ReadRegString(L"tasking", last);
+    int saves = 0;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 8000) {
+        uitest::PumpFor(200);
+        if (ReadRegString(L"tasking", saved) && saved != last) {
+            ++saves;
+            last = saved;
+        }
+    }
+    const uint64_t sent = BytesReceived() - before;
+    gameservice::Release();
+    // 200 KB/s for 8 s is 1.6 MB; a tick thread held by the post sends none for the post's length.
+    EXPECT_GT(sent, 1000000u) << "bytes sent while the statistics post was held";
+    EXPECT_GE(saves, 2) << "saves while the statistics post was held";
+}
