@@ -87,6 +87,9 @@ const wchar_t kStopImage[] = L"stopDownload.png";
 const wchar_t kContinueImage[] = L"keepOnDownload.png";
 
 constexpr DWORD kInvalidWindowHandle = 1400;
+constexpr UINT_PTR kCheckTimerId = 0x4B56;  // the line follows a digest check
+// How long the line says a file is fetched again after its digest check failed.
+constexpr DWORD kFetchAgainShownMs = 5000;
 // Windows waits about five seconds for a window that ends its session.
 constexpr DWORD kSessionDrainMs = 4000;
 constexpr DWORD kElevationCancelled = 1223;
@@ -312,7 +315,7 @@ void CDownLoadDlg::ResumeAtStartup() {
         SetButtonImage(kStopImage);
         CThreadPool::Instance().Start();
     } else {
-        PauseDownload();
+        PauseDownload(connected_ ? LineState::kDiskFull : LineState::kServiceAway);
     }
 }
 
@@ -338,12 +341,35 @@ void CDownLoadDlg::ShowNothingLeft() {
     }
 }
 
+// Only digest checks are left: the line follows the check of the file the
+// thread works on, from the window's own timer (no file is in transfer).
 void CDownLoadDlg::ShowVerifyPending() {
     ShowProgressRows(true);
     status_ = kDownloading;
     paused_ = 0;
     ShowProgress(9999, nullptr);
     SetButtonImage(kStopImage);
+    ShowCheckProgress();
+    SetTimer(m_hWnd, kCheckTimerId, 500, nullptr);
+}
+
+void CDownLoadDlg::ShowCheckProgress() {
+    uint64_t size = 0, hashed = 0;
+    for (const auto& item : CDownLoadConfig::Instance().TaskSnapshot()) {
+        if (item.second.status.load() != kTaskAwaitingCheck || item.second.size == 0) continue;
+        size = item.second.size;
+        hashed = std::min<uint64_t>(size, CVerifyQueue::Instance().HashedAhead(item.first));
+        break;
+    }
+    if (size == 0) {
+        KillTimer(m_hWnd, kCheckTimerId);
+        return;
+    }
+    ShowLine(LineState::kVerifying, uint32_t(hashed * 100 / size));
+}
+
+void CDownLoadDlg::ShowLine(LineState state, uint32_t percentChecked) {
+    if (speedTime_) speedTime_->SetText(StateLineText(state, percentChecked));
 }
 
 void CDownLoadDlg::ShowLabels() {
@@ -409,6 +435,10 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
             slides_.OnNavigateError();
         return 0;
     case WM_TIMER:
+        if (wParam == kCheckTimerId) {
+            ShowCheckProgress();
+            return 0;
+        }
         if (wParam != CSlidesPanel::kTimerId) break;
         slides_.OnTimer(tick_());
         return 0;
@@ -481,7 +511,7 @@ void CDownLoadDlg::OnAllBlocksDone(LPARAM lParam) {
     if (PlanTask(taskInfo_)) {
         Dispatch();
     } else {
-        PauseDownload();
+        PauseDownload(LineState::kDiskFull);
         ReportNoSpace();
     }
 }
@@ -489,7 +519,8 @@ void CDownLoadDlg::OnAllBlocksDone(LPARAM lParam) {
 void CDownLoadDlg::OnNetworkState(LPARAM lParam) {
     connected_ = lParam != 0;
     if (!connected_) {
-        if (status_ != kFinished) PauseDownload();  // a finished download stays finished
+        // A finished download stays finished.
+        if (status_ != kFinished) PauseDownload(LineState::kServiceAway);
         return;
     }
     AskService(ServiceAsk::kServiceBack);
@@ -515,6 +546,9 @@ void CDownLoadDlg::OnVerifyDone(WPARAM wParam) {
     const bool remains = CDownLoadConfig::Instance().NextTask(next);
     if (wParam == 0) {
         if (!remains) return;
+        fetchAgainSince_ = tick_();
+        fetchingAgain_ = 1;
+        if (!paused_) ShowLine(LineState::kFetchingAgain);
         taskInfo_ = next;
         PlanAndDispatch(taskInfo_);
         return;
@@ -535,6 +569,7 @@ void CDownLoadDlg::FinishDownload(bool engineRan) {
     status_ = kFinished;
     if (pathBox_) pathBox_->SetText(CDownLoadConfig::Instance().Folder());
     if (speedTime_) speedTime_->SetText(L"");
+    KillTimer(m_hWnd, kCheckTimerId);
     SetButtonImage(kStartImage);
     if (engineRan) CThreadPool::Instance().Stop();  // a start that found it all done has nothing to stop
     SetAutorun(false);
@@ -548,9 +583,13 @@ void CDownLoadDlg::OnExitPromptClosed() {
 void CDownLoadDlg::ShowProgress(uint32_t progress, wchar_t* text) {
     std::unique_ptr<wchar_t[]> owned(text);
     // A finished download keeps its empty line; late progress of the last file changes nothing.
-    if (paused_ || status_ == kFinished) return;
+    if (status_ == kNotStarted || status_ == kFinished) return;
+    // Held or not, the bar shows what is on disk; a held download's line says why it is held.
     if (progress_) progress_->SetValue(int(progress / 100));
     if (percent_) percent_->SetText(FormatPercent(progress));
+    if (paused_) return;
+    if (fetchingAgain_ && tick_() - fetchAgainSince_ < kFetchAgainShownMs) return;
+    fetchingAgain_ = 0;
     if (speedTime_) speedTime_->SetText(owned ? owned.get() : kNoSpeedText);
 }
 
@@ -644,12 +683,19 @@ void CDownLoadDlg::FinishStart(const AddressFetch& fetch) {
     config.SetOverallStatus(kOverallInProgress);
 }
 
-void CDownLoadDlg::PauseDownload() {
+void CDownLoadDlg::PauseDownload(LineState why) {
     if (paused_) return;
     paused_ = 1;
     status_ = kPaused;
     SetButtonImage(kContinueImage);
     CThreadPool::Instance().Pause();
+    ShowLine(why);
+}
+
+void CDownLoadDlg::PauseForFullDisk() {
+    if (status_ == kNotStarted || status_ == kFinished) return;
+    PauseDownload(LineState::kDiskFull);
+    ShowLine(LineState::kDiskFull);  // also when the player had paused already
 }
 
 void CDownLoadDlg::ContinueDownload(bool byPlayer) {
@@ -671,6 +717,7 @@ void CDownLoadDlg::GoOn() {
     // An empty queue may still mean segments held by the workers, or a file
     // awaiting its digest check: PlanTask only plans what nobody fetches.
     if (CThreadPool::Instance().QueueSize() == 0 && !PlanTask(taskInfo_)) {
+        ShowLine(LineState::kDiskFull);
         ReportNoSpace();
         return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ProgressText.h"
 #include "app/SlidesPanel.h"
 #include "app/WindowPlacement.h"
 #include "service/DownLoadConfig.h"
@@ -44,7 +45,10 @@ public:
     // Commands of the download button and the folder button.
     void OnDownloadButton();
     void StartDownload();
-    void PauseDownload();
+    // why: what the speed line says while the download is held.
+    void PauseDownload(LineState why = LineState::kPaused);
+    // The volume filled up under the transfer: held, and the line says so.
+    void PauseForFullDisk();
     // byPlayer: the player's own command (a failed check shows a message);
     // otherwise the reachability poll's (a failed check polls on). Both
     // return at once; the service's reply carries the command on.
@@ -103,6 +107,8 @@ private:
     CheckOutcome RunCompletedFileCheck();
     void ShowNothingLeft();
     void ShowVerifyPending();
+    void ShowCheckProgress();
+    void ShowLine(LineState state, uint32_t percentChecked = 0);
     void ShowLabels();
     bool EnsureAddress(const AddressFetch& fetch);
     void InitSlides();
@@ -136,6 +142,8 @@ private:
 
     int addressReceived_ = 0;  // this run's download-address request succeeded
     int asking_ = 0;           // an address request awaits its reply
+    int fetchingAgain_ = 0;    // a file failed its digest check: the line says so for a while
+    DWORD fetchAgainSince_ = 0;
     long pendingAsk_ = 0;      // the serial number of that request
     CTrayClickFilter trayClicks_;
     std::function<DWORD()> tick_;

@@ -55,7 +55,6 @@ using uitest::PumpUntil;
 namespace {
 
 const wchar_t kStartingText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";
-const wchar_t kNoSpeedText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 00:00:01";
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -811,7 +810,9 @@ TEST_F(MainWindowTest, StartUpWithOnlyADigestCheckPendingShowsNearlyDoneThenFini
     EXPECT_FALSE(dialog_->Paused());
     EXPECT_EQ(99, Bar());
     EXPECT_EQ(L"99.99%", Text(L"lbProgress"));
-    EXPECT_EQ(kNoSpeedText, Text(L"lbSpeedTime"));
+    // The line follows the check, never a made-up remaining time.
+    EXPECT_EQ(0u, Text(L"lbSpeedTime").find(L"\u6b63\u5728\u6821\u9a8c\u6587\u4ef6\u2026 "))
+        << WideToUtf8(Text(L"lbSpeedTime"));
     EXPECT_EQ(L"stopDownload.png", ButtonImage());
     EXPECT_TRUE(Shown(L"layProgress"));
     EXPECT_FALSE(Shown(L"layPath"));
