@@ -218,6 +218,7 @@ void CDownLoadDlg::ShowStoredState() {
 bool CDownLoadDlg::AskService(ServiceAsk ask) {
     if (asking_) return false;
     asking_ = 1;
+    askForPlayer_ = ask == ServiceAsk::kStart || ask == ServiceAsk::kContinueByPlayer;
     const long serial = ++g_askSerial;
     pendingAsk_ = serial;
     const int why = int(ask);
@@ -241,6 +242,10 @@ void CDownLoadDlg::OnServiceReply(ServiceReply* received) {
     case ServiceAsk::kStart: FinishStart(reply->fetch); break;
     case ServiceAsk::kContinueByPlayer: FinishContinue(reply->fetch); break;
     case ServiceAsk::kServiceBack: OnServiceBack(reply->fetch); break;
+    }
+    if (clickWaiting_ && !asking_) {
+        clickWaiting_ = 0;
+        OnDownloadButton();
     }
 }
 
@@ -625,7 +630,13 @@ void CDownLoadDlg::LaunchInstaller() {
 // ---- commands ----
 
 void CDownLoadDlg::OnDownloadButton() {
-    if (asking_) return;  // the service's answer to the last command decides
+    if (asking_) {
+        // A press while the window asks on its own (start-up, the service
+        // back) is carried out once the answer is in; one while a press of
+        // the player's waits is the same press again.
+        if (!askForPlayer_) clickWaiting_ = 1;
+        return;
+    }
     ReportEvent(L"game_download");
     switch (status_) {
     case kNotStarted: StartDownload(); break;

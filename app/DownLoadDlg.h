@@ -145,6 +145,8 @@ private:
     int fetchingAgain_ = 0;    // a file failed its digest check: the line says so for a while
     DWORD fetchAgainSince_ = 0;
     long pendingAsk_ = 0;      // the serial number of that request
+    bool askForPlayer_ = false;  // that request carries a press of the player's
+    int clickWaiting_ = 0;       // a press came while the window asked on its own
     CTrayClickFilter trayClicks_;
     std::function<DWORD()> tick_;
 

@@ -55,6 +55,11 @@ using uitest::PumpUntil;
 namespace {
 
 const wchar_t kStartingText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";
+const wchar_t kPausedText[] = L"\u5df2\u6682\u505c";  // 已暂停
+const wchar_t kServiceAwayText[] =
+    L"\u7f51\u7edc\u8fde\u63a5\u4e2d\u65ad\uff0c\u6b63\u5728\u91cd\u8bd5\u2026";  // 网络连接中断，正在重试…
+const wchar_t kServerBusyText[] =
+    L"\u670d\u52a1\u5668\u7e41\u5fd9\uff0c\u6b63\u5728\u91cd\u8bd5\u2026";  // 服务器繁忙，正在重试…
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -438,6 +443,11 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     PostMessageW(hwnd(), WM_PROGRESS, 9999, 0);
     Drain();
     EXPECT_EQ(line, Text(L"lbSpeedTime")) << "a held download shows no progress";
+    EXPECT_EQ(kPausedText, line);
+    PostMessageW(hwnd(), WM_PROGRESS, 4321, 0);
+    Drain();
+    EXPECT_EQ(43, Bar()) << "a held download's bar shows what is on disk";
+    EXPECT_EQ(L"43.21%", Text(L"lbProgress"));
     dialog_->PauseDownload();
     EXPECT_EQ(kPaused, dialog_->Status());
 
@@ -452,6 +462,7 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kPaused; }, 30000));
     EXPECT_EQ(L"keepOnDownload.png", ButtonImage());
     EXPECT_FALSE(dialog_->Connected());
+    EXPECT_EQ(kServiceAwayText, Text(L"lbSpeedTime"));
     ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": false}"));
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kDownloading; }, 60000));
     EXPECT_EQ(L"stopDownload.png", ButtonImage());
@@ -946,4 +957,34 @@ TEST_F(MainWindowTest, AHeldStatisticsPostHoldsNeitherTheLimitedTransferNorItsSa
     // 200 KB/s for 8 s is 1.6 MB; a tick thread held by the post sends none for the post's length.
     EXPECT_GT(sent, 1000000u) << "bytes sent while the statistics post was held";
     EXPECT_GE(saves, 2) << "saves while the statistics post was held";
+}
+
+// A file server that refuses is named on the speed line while nothing
+// arrives; once it sends, the line is what arrives: a 200 KB/s limit over a
+// server that sends 20,000 bytes/s per connection reads near that, not near the limit.
+TEST_F(MainWindowTest, TheSpeedLineNamesAFailingFileServerThenReadsWhatArrives) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"measured.bin", 400000, 'm'));  // one range: 20 s at that pace
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse_files\": true}"));
+    ASSERT_TRUE(Open());
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    config.isLimit.store(1);
+    config.speed.store(200);
+    Press();
+    ASSERT_EQ(kDownloading, dialog_->Status());
+    EXPECT_TRUE(PumpUntil([&] { return Text(L"lbSpeedTime") == kServerBusyText; }, 60000))
+        << WideToUtf8(Text(L"lbSpeedTime"));
+
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse_files\": false, \"slow_bps\": 20000}"));
+    std::wstring line;
+    auto speedKb = [&] {
+        line = Text(L"lbSpeedTime");
+        return line.find(L"KB/S ") == std::wstring::npos ? -1.0 : std::wcstod(line.c_str(), nullptr);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return speedKb() > 0; }, 90000)) << WideToUtf8(line);
+    uitest::PumpFor(6000);  // the meter's window fills with what arrives
+    const double shown = speedKb();
+    // One connection at 20,000 bytes/s: about 19.5 KB/s.
+    EXPECT_GT(shown, 5.0) << WideToUtf8(line);
+    EXPECT_LT(shown, 100.0) << "a speed made from the limit: " << WideToUtf8(line);
+    EXPECT_TRUE(PumpUntil([&] { return dialog_->Status() == kFinished; }, 90000));
 }
