@@ -28,6 +28,7 @@
 #include "download/VerifyQueue.h"
 #include "service/AddressService.h"
 #include "service/FileNames.h"
+#include "service/RegistryStore.h"
 #include "service/NetworkThread.h"
 #include "service/StatReporter.h"
 #include "ui/ButtonUI.h"
@@ -88,6 +89,25 @@ const wchar_t kContinueImage[] = L"keepOnDownload.png";
 
 constexpr DWORD kInvalidWindowHandle = 1400;
 constexpr UINT_PTR kCheckTimerId = 0x4B56;  // the line follows a digest check
+// A tray icon the shell refused (no notification area yet at logon) is added again this often.
+constexpr UINT_PTR kTrayRetryTimerId = 0x4B57;
+constexpr UINT kTrayRetryMs = 3000;
+// Where the window was last closed: "x,y" of its top-left corner.
+const wchar_t kPlacementValue[] = L"windowPos";
+const wchar_t kProductName[] = L"\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668";  // 《云垣》下载器
+const wchar_t kFinishedNote[] = L"\u6e38\u620f\u4e0b\u8f7d\u5b8c\u6210";      // 游戏下载完成
+const wchar_t kDiskFullNote[] =
+    L"\u78c1\u76d8\u7a7a\u95f4\u4e0d\u8db3\uff0c\u4e0b\u8f7d\u5df2\u6682\u505c";  // 磁盘空间不足，下载已暂停
+
+UINT TaskbarCreatedMessage() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
+UINT TaskbarButtonCreatedMessage() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarButtonCreated");
+    return message;
+}
 // How long the line says a file is fetched again after its digest check failed.
 constexpr DWORD kFetchAgainShownMs = 5000;
 // Windows waits about five seconds for a window that ends its session.
@@ -375,6 +395,8 @@ void CDownLoadDlg::ShowCheckProgress() {
 
 void CDownLoadDlg::ShowLine(LineState state, uint32_t percentChecked) {
     if (speedTime_) speedTime_->SetText(StateLineText(state, percentChecked));
+    diskFull_ = state == LineState::kDiskFull;
+    UpdateShell();
 }
 
 void CDownLoadDlg::ShowLabels() {
@@ -418,6 +440,15 @@ void CDownLoadDlg::InitSlides() {
 
 LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     handled = TRUE;
+    if (msg == TaskbarCreatedMessage()) {
+        ShowTrayIcon();  // Explorer started again: its notification area is new and empty
+        return 0;
+    }
+    if (msg == TaskbarButtonCreatedMessage()) {
+        taskbar_.Attach(m_hWnd);
+        UpdateShell();
+        return 0;
+    }
     switch (msg) {
     case WM_TRAY_NOTIFY:
         if (wParam == TRAY_ICON_ID) OnTrayNotify(UINT(lParam));
@@ -444,6 +475,10 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
             ShowCheckProgress();
             return 0;
         }
+        if (wParam == kTrayRetryTimerId) {
+            if (AddTrayIcon(m_hWnd)) KillTimer(m_hWnd, kTrayRetryTimerId);
+            return 0;
+        }
         if (wParam != CSlidesPanel::kTimerId) break;
         slides_.OnTimer(tick_());
         return 0;
@@ -458,7 +493,9 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_ENDSESSION:
         if (wParam) OnSessionEnding();
         return 0;
+    case WM_EXITSIZEMOVE: SavePlacement(); break;
     case WM_DESTROY:
+        SavePlacement();
         RemoveTrayIcon(m_hWnd);  // however the window ends, no icon is left behind
         WriteLogLine(L"PostQuitMessage");
         PostQuitMessage(0);
@@ -576,6 +613,8 @@ void CDownLoadDlg::FinishDownload(bool engineRan) {
     if (speedTime_) speedTime_->SetText(L"");
     KillTimer(m_hWnd, kCheckTimerId);
     SetButtonImage(kStartImage);
+    UpdateShell();
+    if (!IsWindowVisible(m_hWnd)) ShowTrayBalloon(m_hWnd, kProductName, kFinishedNote);
     if (engineRan) CThreadPool::Instance().Stop();  // a start that found it all done has nothing to stop
     SetAutorun(false);
     LaunchInstaller();
@@ -592,10 +631,13 @@ void CDownLoadDlg::ShowProgress(uint32_t progress, wchar_t* text) {
     // Held or not, the bar shows what is on disk; a held download's line says why it is held.
     if (progress_) progress_->SetValue(int(progress / 100));
     if (percent_) percent_->SetText(FormatPercent(progress));
-    if (paused_) return;
-    if (fetchingAgain_ && tick_() - fetchAgainSince_ < kFetchAgainShownMs) return;
-    fetchingAgain_ = 0;
-    if (speedTime_) speedTime_->SetText(owned ? owned.get() : kNoSpeedText);
+    shownProgress_ = progress;
+    if (!paused_ && !(fetchingAgain_ && tick_() - fetchAgainSince_ < kFetchAgainShownMs)) {
+        fetchingAgain_ = 0;
+        serverFailing_ = owned && StateLineText(LineState::kServerFailing) == owned.get();
+        if (speedTime_) speedTime_->SetText(owned ? owned.get() : kNoSpeedText);
+    }
+    UpdateShell();
 }
 
 // Windows shutting down or the player logging off ends the process soon
@@ -615,7 +657,7 @@ void CDownLoadDlg::LaunchInstaller() {
     if (!CDownLoadConfig::Instance().FindInstaller(installer)) return;  // stays open, finished
     DWORD error = ShellOpenError(m_hWnd, installer);
     if (error != 0 && error != kInvalidWindowHandle) {
-        ShowMessageBox(m_hWnd, kInstallPrompt);
+        Tell(kInstallPrompt);
         error = ShellOpenError(m_hWnd, installer);
         if (error == kElevationCancelled) ShellOpenError(m_hWnd, FolderOf(installer));
         wchar_t line[64];
@@ -643,7 +685,7 @@ void CDownLoadDlg::OnDownloadButton() {
     case kDownloading: PauseDownload(); break;
     case kPaused: ContinueDownload(true); break;
     case kFinished: {
-        ShowMessageBox(m_hWnd, kAlreadyDone);
+        Tell(kAlreadyDone);
         std::wstring installer;
         if (!CDownLoadConfig::Instance().FindInstaller(installer)) return;
         ReportEvent(L"tool_game_install_guide");
@@ -666,7 +708,7 @@ void CDownLoadDlg::FinishStart(const AddressFetch& fetch) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     if (speedTime_) speedTime_->SetText(L"");
     if (!connected_) {
-        ShowMessageBox(m_hWnd, kNoNetwork);
+        Tell(kNoNetwork);
         return;
     }
     EnsureAddress(fetch);
@@ -676,7 +718,7 @@ void CDownLoadDlg::FinishStart(const AddressFetch& fetch) {
     }
     if (!HasAddress(taskInfo_)) {
         ReportException(1, kNoFileInfoReport);
-        ShowMessageBox(m_hWnd, kNoDownloadInfo);
+        Tell(kNoDownloadInfo);
         return;
     }
     if (!PlanTask(taskInfo_)) {
@@ -692,6 +734,7 @@ void CDownLoadDlg::FinishStart(const AddressFetch& fetch) {
     CThreadPool::Instance().Start();
     CSegmentTable::Instance().SetCurrentTask(taskInfo_.path);
     config.SetOverallStatus(kOverallInProgress);
+    UpdateShell();
 }
 
 void CDownLoadDlg::PauseDownload(LineState why) {
@@ -707,6 +750,7 @@ void CDownLoadDlg::PauseForFullDisk() {
     if (status_ == kNotStarted || status_ == kFinished) return;
     PauseDownload(LineState::kDiskFull);
     ShowLine(LineState::kDiskFull);  // also when the player had paused already
+    if (!IsWindowVisible(m_hWnd)) ShowTrayBalloon(m_hWnd, kProductName, kDiskFullNote);
 }
 
 void CDownLoadDlg::ContinueDownload(bool byPlayer) {
@@ -716,7 +760,7 @@ void CDownLoadDlg::ContinueDownload(bool byPlayer) {
 
 void CDownLoadDlg::FinishContinue(const AddressFetch& fetch) {
     if (!connected_) {
-        ShowMessageBox(m_hWnd, kNoNetwork);
+        Tell(kNoNetwork);
         return;
     }
     EnsureAddress(fetch);
@@ -735,7 +779,9 @@ void CDownLoadDlg::GoOn() {
     status_ = kDownloading;
     SetButtonImage(kStopImage);
     paused_ = 0;
+    diskFull_ = false;
     CThreadPool::Instance().Start();  // workers once, dispatching on, transfers released
+    UpdateShell();
 }
 
 void CDownLoadDlg::OnOpenPathButton() {
@@ -750,10 +796,10 @@ void CDownLoadDlg::OnOpenPathButton() {
 bool CDownLoadDlg::ApplyChosenFolder(const std::wstring& chosen) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     switch (CheckChosenFolder(chosen, config.TotalSize())) {
-    case FolderVerdict::kNameNotHeld: ShowMessageBox(m_hWnd, kNameNotHeld); return false;
-    case FolderVerdict::kNoDriveLetter: ShowMessageBox(m_hWnd, kNoDriveLetter); return false;
-    case FolderVerdict::kNoSpace: ShowMessageBox(m_hWnd, kDriveTooFull); return false;
-    case FolderVerdict::kNotWritable: ShowMessageBox(m_hWnd, kNotWritable); return false;
+    case FolderVerdict::kNameNotHeld: Tell(kNameNotHeld); return false;
+    case FolderVerdict::kNoDriveLetter: Tell(kNoDriveLetter); return false;
+    case FolderVerdict::kNoSpace: Tell(kDriveTooFull); return false;
+    case FolderVerdict::kNotWritable: Tell(kNotWritable); return false;
     case FolderVerdict::kAccepted: break;
     }
     const std::wstring folder = chosen + L"\\";
@@ -767,7 +813,9 @@ bool CDownLoadDlg::ApplyChosenFolder(const std::wstring& chosen) {
 // ---- tray and placement ----
 
 void CDownLoadDlg::OnTrayNotify(UINT mouseMessage) {
-    if (mouseMessage == WM_LBUTTONUP) {
+    if (mouseMessage == NIN_BALLOONUSERCLICK) {
+        PostToMainWindow(WM_ACTIVATE_MAIN, 0, 0);
+    } else if (mouseMessage == WM_LBUTTONUP) {
         if (trayClicks_.Accept(tick_())) PostToMainWindow(WM_ACTIVATE_MAIN, 0, 0);
     } else if (mouseMessage == WM_RBUTTONUP) {
         CTrayMenuDlg::Open(m_hWnd);
@@ -824,12 +872,77 @@ void CDownLoadDlg::SetButtonImage(const wchar_t* image) {
 
 // The output file of the current task could not be made.
 void CDownLoadDlg::ReportNoSpace() {
+    if (!IsWindowVisible(m_hWnd)) ShowTrayBalloon(m_hWnd, kProductName, kDiskFullNote);
     const bool tooLong = PlanFailureFor(taskInfo_.path) == PlanFailure::kPathTooLong;
-    ShowMessageBox(m_hWnd, tooLong ? kPathTooLong : kDiskFull);
+    Tell(tooLong ? kPathTooLong : kDiskFull);
 }
 
 void CDownLoadDlg::ShellOpen(const std::wstring& path) {
     ShellExecuteW(m_hWnd, L"open", path.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-void CDownLoadDlg::Hide() { ::ShowWindow(m_hWnd, SW_HIDE); }
+void CDownLoadDlg::Hide() {
+    SavePlacement();
+    ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
+// A message box needs a visible owner, on the taskbar, to be found at all:
+// a hidden window comes back first.
+void CDownLoadDlg::Tell(const wchar_t* text) {
+    if (!IsWindowVisible(m_hWnd)) {
+        ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+        SetForegroundWindow(m_hWnd);
+    }
+    ShowMessageBox(m_hWnd, text);
+}
+
+// The taskbar button and the tray tooltip follow the download.
+void CDownLoadDlg::UpdateShell() {
+    TaskbarState state = TaskbarState::kNone;
+    if (status_ == kDownloading) state = serverFailing_ ? TaskbarState::kError : TaskbarState::kNormal;
+    if (status_ == kPaused) state = diskFull_ ? TaskbarState::kError : TaskbarState::kPaused;
+    taskbar_.Show(state, shownProgress_);
+    std::wstring tip = kProductName;
+    if (status_ == kDownloading || status_ == kPaused) {
+        tip = CDownLoadConfig::Instance().DisplayTitle() + L"\n" + FormatPercent(shownProgress_);
+        if (speedTime_ && !speedTime_->GetText().empty()) tip += L" " + speedTime_->GetText();
+    }
+    SetTrayTip(m_hWnd, tip);
+}
+
+void CDownLoadDlg::ShowTrayIcon() {
+    if (!AddTrayIcon(m_hWnd)) SetTimer(m_hWnd, kTrayRetryTimerId, kTrayRetryMs, nullptr);
+}
+
+void CDownLoadDlg::SavePlacement() {
+    if (!m_hWnd || IsIconic(m_hWnd) || !IsWindowVisible(m_hWnd)) return;
+    RECT rc;
+    if (!GetWindowRect(m_hWnd, &rc)) return;
+    WriteRegString(std::to_wstring(rc.left) + L"," + std::to_wstring(rc.top), kPlacementValue);
+}
+
+// Where the window was last closed, when that place is still on a monitor;
+// else centred on the monitor of the pointer; without a stored place,
+// centred as on the first start.
+void CDownLoadDlg::PlaceOnScreen() {
+    std::wstring stored;
+    if (!ReadRegString(kPlacementValue, stored) || stored.empty()) {
+        CenterOnMonitor();
+        return;
+    }
+    RECT rc;
+    GetWindowRect(m_hWnd, &rc);
+    const SIZE size = {rc.right - rc.left, rc.bottom - rc.top};
+    POINT at = {0, 0};
+    const bool parsed = swscanf(stored.c_str(), L"%ld,%ld", &at.x, &at.y) == 2;
+    // The caption's middle must be on a monitor, or the player could not drag the window back.
+    const POINT caption = {at.x + size.cx / 2, at.y + 10};
+    if (!parsed || !MonitorFromPoint(caption, MONITOR_DEFAULTTONULL)) {
+        POINT pointer = {0, 0};
+        GetCursorPos(&pointer);
+        MONITORINFO monitor = {sizeof(monitor)};
+        GetMonitorInfoW(MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST), &monitor);
+        at = CenteredPosition(size, monitor.rcWork, monitor.rcWork);
+    }
+    SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

@@ -12,6 +12,7 @@
 
 #include "app/ProgressText.h"
 #include "app/SlidesPanel.h"
+#include "app/TaskbarProgress.h"
 #include "app/WindowPlacement.h"
 #include "service/DownLoadConfig.h"
 #include "ui/WindowImplBase.h"
@@ -62,6 +63,10 @@ public:
     // Tray and placement.
     void OnTrayNotify(UINT mouseMessage);
     void CenterOnMonitor();
+    // Once after the window is shown: where it was last closed (else centred).
+    void PlaceOnScreen();
+    // Adds the tray icon, trying again every few seconds while the shell refuses it.
+    void ShowTrayIcon();
     // Millisecond tick for the tray click debounce and the slides' patience
     // (GetTickCount by default).
     void SetTickSource(std::function<DWORD()> tick) { tick_ = std::move(tick); }
@@ -130,6 +135,9 @@ private:
     void ReportNoSpace();
     void ShellOpen(const std::wstring& path);
     void Hide();
+    void Tell(const wchar_t* text);
+    void UpdateShell();
+    void SavePlacement();
 
     int status_ = kNotStarted;
     std::unique_ptr<CDownLoadWebHandler> webHandler_;
@@ -144,6 +152,10 @@ private:
     int asking_ = 0;           // an address request awaits its reply
     int fetchingAgain_ = 0;    // a file failed its digest check: the line says so for a while
     DWORD fetchAgainSince_ = 0;
+    bool diskFull_ = false;       // held because the volume is full
+    bool serverFailing_ = false;  // the line names a failing file server
+    uint32_t shownProgress_ = 0;
+    CTaskbarProgress taskbar_;
     long pendingAsk_ = 0;      // the serial number of that request
     bool askForPlayer_ = false;  // that request carries a press of the player's
     int clickWaiting_ = 0;       // a press came while the window asked on its own

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -21,7 +22,9 @@
 #include "app/DownLoadDlg.h"
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
+#include "app/TaskbarProgress.h"
 #include "app/TrayIcon.h"
+#include "app/WindowPlacement.h"
 #include "base/AppMessages.h"
 #include "base/Autorun.h"
 #include "base/Log.h"
@@ -987,4 +990,253 @@ TEST_F(MainWindowTest, TheSpeedLineNamesAFailingFileServerThenReadsWhatArrives) 
     EXPECT_GT(shown, 5.0) << WideToUtf8(line);
     EXPECT_LT(shown, 100.0) << "a speed made from the limit: " << WideToUtf8(line);
     EXPECT_TRUE(PumpUntil([&] { return dialog_->Status() == kFinished; }, 90000));
+}
+
+namespace {
+
+// What the program asked of the shell's notification area, as the shell would have seen it.
+struct TrayCall {
+    DWORD message;
+    UINT flags;
+    std::wstring tip, infoTitle, info;
+};
+std::vector<TrayCall> g_trayCalls;
+int g_addsToRefuse = 0;
+
+BOOL WINAPI RecordTrayCall(DWORD message, PNOTIFYICONDATAW data) {
+    g_trayCalls.push_back({message, data->uFlags, data->szTip, data->szInfoTitle, data->szInfo});
+    if (message == NIM_ADD && g_addsToRefuse > 0) {
+        --g_addsToRefuse;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Routes the tray icon's records to RecordTrayCall for one test.
+class ScopedTrayRecording {
+public:
+    ScopedTrayRecording() {
+        g_trayCalls.clear();
+        g_addsToRefuse = 0;
+        SetTrayShellForTest(RecordTrayCall);
+    }
+    ~ScopedTrayRecording() { SetTrayShellForTest(nullptr); }
+};
+
+int CountTrayCalls(DWORD message) {
+    return int(std::count_if(g_trayCalls.begin(), g_trayCalls.end(),
+                             [&](const TrayCall& c) { return c.message == message; }));
+}
+
+std::wstring LastTip() {
+    for (auto it = g_trayCalls.rbegin(); it != g_trayCalls.rend(); ++it)
+        if (it->flags & NIF_TIP) return it->tip;
+    return L"";
+}
+
+// The taskbar button's progress as an ITaskbarList3 of the test's own records it.
+class RecordingTaskbar : public ITaskbarList3 {
+public:
+    struct Call {
+        TBPFLAG state;
+        ULONGLONG value;
+    };
+    std::vector<Call> calls;  // the state, with the value set after it (or the last one)
+    TBPFLAG state = TBPF_NOPROGRESS;
+    ULONGLONG value = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE HrInit() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE AddTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE DeleteTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ActivateTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetProgressValue(HWND, ULONGLONG completed, ULONGLONG total) override {
+        value = total ? completed * 10000 / total : 0;
+        if (!calls.empty()) calls.back().value = value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetProgressState(HWND, TBPFLAG flags) override {
+        state = flags;
+        calls.push_back({flags, value});
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RegisterTab(HWND, HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE UnregisterTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetTabOrder(HWND, HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetTabActive(HWND, HWND, DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND, HICON, LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT*) override { return S_OK; }
+};
+
+class ScopedTaskbarFactory {
+public:
+    explicit ScopedTaskbarFactory(CTaskbarProgress::Factory factory) {
+        CTaskbarProgress::SetFactoryForTest(std::move(factory));
+    }
+    ~ScopedTaskbarFactory() { CTaskbarProgress::SetFactoryForTest(nullptr); }
+};
+
+void SendShellBroadcast(HWND window, const wchar_t* name) {
+    SendMessageW(window, RegisterWindowMessageW(name), 0, 0);
+}
+
+}  // namespace
+
+// The taskbar button shows the download once the shell made it: normal with
+// the percentage, paused while held, error while the disk is full, nothing
+// once finished. Without the interface the same download goes as well.
+TEST_F(MainWindowTest, TheTaskbarButtonFollowsTheDownloadAndAMissingInterfaceIsHarmless) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"bar.bin", 9 * 1048576, 'b'));  // three ranges
+    // Outlives the window, which may hold it until the fixture's tear-down.
+    static RecordingTaskbar taskbar;
+    for (const bool withInterface : {true, false}) {
+        SCOPED_TRACE(withInterface ? "with the interface" : "without it");
+        taskbar.calls.clear();
+        taskbar.state = TBPF_NOPROGRESS;
+        taskbar.value = 0;
+        ScopedTaskbarFactory factory([&]() -> ITaskbarList3* { return withInterface ? &taskbar : nullptr; });
+        ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 300000}"));
+        ASSERT_TRUE(Open());
+        SendShellBroadcast(hwnd(), L"TaskbarButtonCreated");
+        Press();
+        ASSERT_EQ(kDownloading, dialog_->Status());
+        if (withInterface) EXPECT_EQ(TBPF_NORMAL, taskbar.state);
+        PostMessageW(hwnd(), WM_PROGRESS, 4321, 0);  // progress as the job posts it
+        Drain();
+        if (withInterface) {
+            EXPECT_EQ(TBPF_NORMAL, taskbar.state);
+            EXPECT_EQ(4321u, taskbar.value);
+        }
+        Press();  // pause
+        if (withInterface) EXPECT_EQ(TBPF_PAUSED, taskbar.state);
+        dialog_->PauseForFullDisk();
+        if (withInterface) EXPECT_EQ(TBPF_ERROR, taskbar.state);
+        ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 0}"));
+        Press();  // continue
+        EXPECT_TRUE(PumpUntil([&] { return dialog_->Status() == kFinished; }, 60000));
+        if (withInterface) {
+            EXPECT_EQ(TBPF_NOPROGRESS, taskbar.state);
+            ASSERT_GE(taskbar.calls.size(), 4u);
+        }
+        DestroyWindow(hwnd());
+        Drain();
+        dialog_.reset();
+        CThreadPool::Instance().ResetForTest();
+        apptest::ClearProgramState();
+        DeleteFileW((CDownLoadConfig::Instance().Folder() + L"bar.bin").c_str());
+        CDownLoadConfig::Instance().ResetForTest();
+    }
+}
+
+// The tray icon: its tooltip follows the download; an add the shell refuses
+// is tried again until it succeeds, and a new notification area gets it again;
+// a hidden window's finished download is told by a balloon whose click brings
+// the window back.
+TEST_F(MainWindowTest, TheTrayIconKeepsItsPlaceAndTellsWhatHappens) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"tray.bin", 2 * 1048576, 't'));
+    ScopedTrayRecording tray;
+    ASSERT_TRUE(Open());
+    g_addsToRefuse = 2;  // the shell is not ready yet at logon
+    dialog_->ShowTrayIcon();
+    int tries = 0;
+    EXPECT_TRUE(PumpUntil([&] { return (tries = CountTrayCalls(NIM_ADD)) == 3; }, 30000)) << tries << " adds";
+    uitest::PumpFor(3500);
+    EXPECT_EQ(3, CountTrayCalls(NIM_ADD)) << "an icon in place is not added again";
+    SendShellBroadcast(hwnd(), L"TaskbarCreated");
+    EXPECT_EQ(4, CountTrayCalls(NIM_ADD)) << "Explorer restarted: the icon is added again";
+    EXPECT_EQ(L"\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668", g_trayCalls.back().tip);
+
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 300000}"));
+    Press();
+    ASSERT_TRUE(PumpUntil([&] { return LastTip().find(L"/S ") != std::wstring::npos; }, 30000))
+        << WideToUtf8(LastTip());
+    const std::wstring downloading = LastTip();
+    EXPECT_EQ(0u, downloading.find(L"\u4e91\u57a3  1.0.0\n")) << WideToUtf8(downloading);
+    EXPECT_NE(std::wstring::npos, downloading.find(Text(L"lbProgress").substr(0, 1))) << WideToUtf8(downloading);
+    EXPECT_NE(std::wstring::npos, downloading.find(L"%")) << WideToUtf8(downloading);
+    Press();  // pause
+    EXPECT_NE(std::wstring::npos, LastTip().find(kPausedText)) << WideToUtf8(LastTip());
+
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 0}"));
+    PostMessageW(hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);  // hidden to the tray
+    Drain();
+    ASSERT_FALSE(IsWindowVisible(hwnd()));
+    Press();  // continue
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kFinished; }, 60000));
+    const auto balloon = std::find_if(g_trayCalls.begin(), g_trayCalls.end(),
+                                      [](const TrayCall& c) { return (c.flags & NIF_INFO) != 0; });
+    ASSERT_NE(g_trayCalls.end(), balloon) << "no balloon for the finished download";
+    EXPECT_EQ(L"\u6e38\u620f\u4e0b\u8f7d\u5b8c\u6210", balloon->info);
+    EXPECT_EQ(L"\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668", LastTip()) << "finished: the plain name";
+    SendMessageW(hwnd(), WM_TRAY_NOTIFY, TRAY_ICON_ID, NIN_BALLOONUSERCLICK);
+    Drain();
+    EXPECT_TRUE(IsWindowVisible(hwnd()));
+}
+
+// A message raised while the window is hidden brings it back first, so that
+// the box has a visible owner on the taskbar.
+TEST_F(MainWindowTest, AMessageWhileHiddenBringsTheWindowBack) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));
+    PostMessageW(hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Drain();
+    ASSERT_FALSE(IsWindowVisible(hwnd()));
+    Press();
+    ASSERT_EQ(1u, boxes_->Messages().size());
+    EXPECT_TRUE(IsWindowVisible(hwnd()));
+}
+
+// The window opens where it was last closed while that place is on a
+// monitor; a place no monitor shows any more centres it on the pointer's.
+TEST_F(MainWindowTest, TheWindowOpensWhereItWasLastClosed) {
+    ASSERT_TRUE(Open());
+    SetWindowPos(hwnd(), nullptr, 37, 41, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PostMessageW(hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);  // closed to the tray: the place is kept
+    Drain();
+    std::wstring stored;
+    ASSERT_TRUE(ReadRegString(L"windowPos", stored));
+    EXPECT_EQ(L"37,41", stored);
+    DestroyWindow(hwnd());
+    Drain();
+    dialog_.reset();
+
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    SetCursorPos((work.left + work.right) / 2, (work.top + work.bottom) / 2);
+    struct {
+        const wchar_t* stored;
+        bool keeps;
+        POINT at;
+    } const cases[] = {{L"37,41", true, {37, 41}}, {L"-30000,-30000", false, {}}, {L"nonsense", false, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.stored));
+        ASSERT_TRUE(WriteRegString(c.stored, L"windowPos"));
+        ASSERT_TRUE(Open());
+        dialog_->PlaceOnScreen();
+        RECT rc;
+        GetWindowRect(hwnd(), &rc);
+        if (c.keeps) {
+            EXPECT_EQ(c.at.x, rc.left);
+            EXPECT_EQ(c.at.y, rc.top);
+        } else {
+            const POINT centre = CenteredPosition({rc.right - rc.left, rc.bottom - rc.top}, work, work);
+            EXPECT_EQ(centre.x, rc.left);
+            EXPECT_EQ(centre.y, rc.top);
+        }
+        DestroyWindow(hwnd());
+        Drain();
+        dialog_.reset();
+    }
 }
