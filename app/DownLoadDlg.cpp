@@ -28,8 +28,8 @@
 #include "download/VerifyQueue.h"
 #include "service/AddressService.h"
 #include "service/FileNames.h"
-#include "service/RegistryStore.h"
 #include "service/NetworkThread.h"
+#include "service/RegistryStore.h"
 #include "service/StatReporter.h"
 #include "ui/ButtonUI.h"
 #include "ui/ControlLookup.h"
@@ -95,7 +95,7 @@ constexpr UINT kTrayRetryMs = 3000;
 // Where the window was last closed: "x,y" of its top-left corner.
 const wchar_t kPlacementValue[] = L"windowPos";
 const wchar_t kProductName[] = L"\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668";  // 《云垣》下载器
-const wchar_t kFinishedNote[] = L"\u6e38\u620f\u4e0b\u8f7d\u5b8c\u6210";      // 游戏下载完成
+const wchar_t kFinishedNote[] = L"\u6e38\u620f\u4e0b\u8f7d\u5b8c\u6210";       // 游戏下载完成
 const wchar_t kDiskFullNote[] =
     L"\u78c1\u76d8\u7a7a\u95f4\u4e0d\u8db3\uff0c\u4e0b\u8f7d\u5df2\u6682\u505c";  // 磁盘空间不足，下载已暂停
 

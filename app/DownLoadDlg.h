@@ -156,7 +156,7 @@ private:
     bool serverFailing_ = false;  // the line names a failing file server
     uint32_t shownProgress_ = 0;
     CTaskbarProgress taskbar_;
-    long pendingAsk_ = 0;      // the serial number of that request
+    long pendingAsk_ = 0;        // the serial number of that request
     bool askForPlayer_ = false;  // that request carries a press of the player's
     int clickWaiting_ = 0;       // a press came while the window asked on its own
     CTrayClickFilter trayClicks_;

@@ -55,8 +55,9 @@ std::wstring FormatSpeedAndTime(uint64_t total, uint32_t progress, uint64_t s) {
 
 std::wstring StateLineText(LineState state, uint32_t percentChecked) {
     switch (state) {
-    case LineState::kConnecting: return L"\u6b63\u5728\u8fde\u63a5\u670d\u52a1\u5668\u2026";  // 正在连接服务器…
-    case LineState::kPaused: return L"\u5df2\u6682\u505c";                                    // 已暂停
+    case LineState::kConnecting:
+        return L"\u6b63\u5728\u8fde\u63a5\u670d\u52a1\u5668\u2026";  // 正在连接服务器…
+    case LineState::kPaused: return L"\u5df2\u6682\u505c";           // 已暂停
     case LineState::kServiceAway:
         return L"\u7f51\u7edc\u8fde\u63a5\u4e2d\u65ad\uff0c\u6b63\u5728\u91cd\u8bd5\u2026";  // 网络连接中断，正在重试…
     case LineState::kServerFailing:
@@ -67,7 +68,8 @@ std::wstring StateLineText(LineState state, uint32_t percentChecked) {
         return Format(L"\u6b63\u5728\u6821\u9a8c\u6587\u4ef6\u2026 %u%%",
                       unsigned(percentChecked > 100 ? 100 : percentChecked));  // 正在校验文件… N%
     case LineState::kFetchingAgain:
-        return L"\u6587\u4ef6\u6821\u9a8c\u672a\u901a\u8fc7\uff0c\u6b63\u5728\u91cd\u65b0\u4e0b\u8f7d";  // 文件校验未通过，正在重新下载
+        // 文件校验未通过，正在重新下载
+        return L"\u6587\u4ef6\u6821\u9a8c\u672a\u901a\u8fc7\uff0c\u6b63\u5728\u91cd\u65b0\u4e0b\u8f7d";
     }
     return L"";
 }

@@ -4,6 +4,7 @@
 // is missing (older systems, a shell without it) nothing is shown and
 // nothing fails.
 #include <windows.h>
+
 #include <shobjidl.h>
 
 #include <cstdint>

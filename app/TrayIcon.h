@@ -1,6 +1,7 @@
 #pragma once
 // The notification-area icon through which the hidden main window lives on.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>

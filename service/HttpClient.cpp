@@ -14,8 +14,8 @@ const wchar_t kDefaultAgent[] = L"Orlen HTTP Client Class";
 // post for minutes; a few seconds each way is plenty for a form on any link.
 void SetFormTimeouts(HINTERNET handle) {
     DWORD ms = kFormTimeoutMs;
-    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
-                         INTERNET_OPTION_RECEIVE_TIMEOUT})
+    for (DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
         if (!WinInet().InternetSetOptionW(handle, option, &ms, sizeof(ms)))
             throw httpclientexceptionW(kHttpSetOptionFailed, GetLastError());
 }

@@ -12,8 +12,8 @@
 
 #include "AppTestSupport.h"
 #include "app/DownLoadDlg.h"
-#include "app/ProgressText.h"
 #include "app/ExitProcedure.h"
+#include "app/ProgressText.h"
 #include "base/AppMessages.h"
 #include "common/GameServiceClient.h"
 #include "common/ScopedTestReset.h"
@@ -209,16 +209,17 @@ TEST_F(MainWindowScale, EveryTextOfTheSpeedLineFitsItsBox) {
     SkinUI::WindowDC screen(nullptr);
     SkinUI::SelectGuard select(screen.Get(), font->hFont);
     const std::wstring texts[] = {
-        StateLineText(LineState::kConnecting),    StateLineText(LineState::kPaused),
-        StateLineText(LineState::kServiceAway),   StateLineText(LineState::kServerFailing),
-        StateLineText(LineState::kDiskFull),      StateLineText(LineState::kVerifying, 100),
-        StateLineText(LineState::kFetchingAgain), FormatSpeedAndTime(1ull << 40, 0, 1023),
+        StateLineText(LineState::kConnecting),      StateLineText(LineState::kPaused),
+        StateLineText(LineState::kServiceAway),     StateLineText(LineState::kServerFailing),
+        StateLineText(LineState::kDiskFull),        StateLineText(LineState::kVerifying, 100),
+        StateLineText(LineState::kFetchingAgain),   FormatSpeedAndTime(1ull << 40, 0, 1023),
         FormatSpeedAndTime(1ull << 34, 0, 1048575), FormatSpeedAndTime(1ull << 34, 0, 1048575 * 900),
     };
     for (const std::wstring& text : texts) {
         SIZE extent = {};
         ASSERT_TRUE(GetTextExtentPoint32W(screen.Get(), text.c_str(), int(text.size()), &extent));
-        EXPECT_LE(extent.cx, room) << "text " << (&text - texts) << " at " << SkinUI::WindowDpi(hwnd) << " DPI";
+        EXPECT_LE(extent.cx, room) << "text " << (&text - texts) << " at " << SkinUI::WindowDpi(hwnd)
+                                   << " DPI";
     }
 }
 

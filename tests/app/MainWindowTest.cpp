@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <algorithm>
-#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -538,8 +538,8 @@ TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack
     ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": false}"));
     // The browser's own verdict on the page it then starts (an error: no HTML engine here)
     // may follow within milliseconds; the start is what is looked at.
-    ASSERT_TRUE(PumpHoldingTheSlidesVerdict(
-        [&] { return dialog_->Connected() && !dialog_->AskingService(); }, 30000));
+    ASSERT_TRUE(PumpHoldingTheSlidesVerdict([&] { return dialog_->Connected() && !dialog_->AskingService(); },
+                                            30000));
     EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
     EXPECT_EQ(L"3.00M", Text(L"lbGameSize"));
     EXPECT_EQ(1u, CDownLoadConfig::Instance().TaskSnapshot().size());
@@ -912,13 +912,15 @@ TEST_F(MainWindowTest, AServiceThatNeverAnswersNeverHoldsTheWindow) {
     ResponsivenessProbe probe(hwnd());
     EXPECT_TRUE(dialog_->AskingService());
     EXPECT_EQ(kConnectingText, Text(L"lbSpeedTime"));
-    EXPECT_TRUE(AwaitFor([&] { return !dialog_->AskingService(); }, bound)) << "no failure within the timeouts";
+    EXPECT_TRUE(AwaitFor([&] { return !dialog_->AskingService(); }, bound))
+        << "no failure within the timeouts";
     EXPECT_FALSE(dialog_->Connected());
     EXPECT_TRUE(CTickScheduler::Instance().HasJob(kJobReachability));
 
     dialog_->OnDownloadButton();
     EXPECT_TRUE(dialog_->AskingService()) << "the click waits for nothing";
-    EXPECT_TRUE(AwaitFor([&] { return !boxes_->Messages().empty(); }, bound)) << "no failure within the timeouts";
+    EXPECT_TRUE(AwaitFor([&] { return !boxes_->Messages().empty(); }, bound))
+        << "no failure within the timeouts";
     ASSERT_EQ(1u, boxes_->Messages().size());
     EXPECT_EQ(kCheckNetwork, boxes_->Messages()[0]);
     EXPECT_EQ(kNotStarted, dialog_->Status());
@@ -1163,7 +1165,8 @@ TEST_F(MainWindowTest, TheTrayIconKeepsItsPlaceAndTellsWhatHappens) {
         << WideToUtf8(LastTip());
     const std::wstring downloading = LastTip();
     EXPECT_EQ(0u, downloading.find(L"\u4e91\u57a3  1.0.0\n")) << WideToUtf8(downloading);
-    EXPECT_NE(std::wstring::npos, downloading.find(Text(L"lbProgress").substr(0, 1))) << WideToUtf8(downloading);
+    EXPECT_NE(std::wstring::npos, downloading.find(Text(L"lbProgress").substr(0, 1)))
+        << WideToUtf8(downloading);
     EXPECT_NE(std::wstring::npos, downloading.find(L"%")) << WideToUtf8(downloading);
     Press();  // pause
     EXPECT_NE(std::wstring::npos, LastTip().find(kPausedText)) << WideToUtf8(LastTip());

@@ -7,7 +7,6 @@ namespace {
 const std::wstring kLeft = L" \u5269\u4f59\u65f6\u95f4 ";  // " 剩余时间 "
 const std::wstring kDay = L"\u5927\u4e8e1\u5929";          // 大于1天
 
-
 TEST(ProgressTextTest, ZeroSpeedMeansMoreThanADay) {
     EXPECT_EQ(L"0KB/S" + kLeft + kDay, FormatSpeedAndTime(1 << 30, 5000, 0));
 }
@@ -73,7 +72,8 @@ TEST(ProgressTextTest, StateTexts) {
     } cases[] = {
         {LineState::kConnecting, 0, L"\u6b63\u5728\u8fde\u63a5\u670d\u52a1\u5668\u2026"},
         {LineState::kPaused, 0, L"\u5df2\u6682\u505c"},
-        {LineState::kServiceAway, 0, L"\u7f51\u7edc\u8fde\u63a5\u4e2d\u65ad\uff0c\u6b63\u5728\u91cd\u8bd5\u2026"},
+        {LineState::kServiceAway, 0,
+         L"\u7f51\u7edc\u8fde\u63a5\u4e2d\u65ad\uff0c\u6b63\u5728\u91cd\u8bd5\u2026"},
         {LineState::kServerFailing, 0, L"\u670d\u52a1\u5668\u7e41\u5fd9\uff0c\u6b63\u5728\u91cd\u8bd5\u2026"},
         {LineState::kDiskFull, 0, L"\u78c1\u76d8\u7a7a\u95f4\u4e0d\u8db3\uff0c\u5df2\u6682\u505c"},
         {LineState::kVerifying, 0, L"\u6b63\u5728\u6821\u9a8c\u6587\u4ef6\u2026 0%"},

@@ -112,13 +112,20 @@ TEST(RetryRule, WorkersBackingOffCountsTheUnansweredUntilTheyAreAnswered) {
             O outcome;
             int backingOff;
         } steps[] = {
-            {&a, O::RequeuedWithBackOff, 1}, {&a, O::RequeuedWithBackOff, 1}, {&b, O::RequeuedWithBackOff, 2},
-            {&a, O::Ended, 2},               {&a, O::Requeued, 1},            {&b, O::RequeuedEmpty, 0},
-            {&b, O::RequeuedWithBackOff, 1}, {&b, O::Done, 0},                {&a, O::RequeuedWithBackOff, 1},
+            {&a, O::RequeuedWithBackOff, 1},
+            {&a, O::RequeuedWithBackOff, 1},
+            {&b, O::RequeuedWithBackOff, 2},
+            {&a, O::Ended, 2},
+            {&a, O::Requeued, 1},
+            {&b, O::RequeuedEmpty, 0},
+            {&b, O::RequeuedWithBackOff, 1},
+            {&b, O::Done, 0},
+            {&a, O::RequeuedWithBackOff, 1},
         };
         for (const auto& step : steps) {
             step.rule->After(step.outcome);
-            EXPECT_EQ(before + step.backingOff, CRetryRule::WorkersBackingOff()) << "step " << (&step - steps);
+            EXPECT_EQ(before + step.backingOff, CRetryRule::WorkersBackingOff())
+                << "step " << (&step - steps);
         }
     }
     EXPECT_EQ(before, CRetryRule::WorkersBackingOff()) << "a worker that ends is not counted";

@@ -31,7 +31,7 @@ TEST(TrayMenuOriginRule, OpensAboveThePointerLeftOfItNearTheRightEdgeBelowItNear
         {{1020, 735}, {1020 - 174 - 5, 697}},  // tray corner
         {{300, 5}, {300, 5 + 10}},             // no room above: below the pointer
         {{1000, 0}, {1000 - 174 - 5, 10}},
-        {{300, 38}, {300, 0}},                 // exactly room above
+        {{300, 38}, {300, 0}},  // exactly room above
         {{300, 37}, {300, 47}},
     };
     for (const auto& c : cases) {
@@ -49,7 +49,7 @@ TEST(TrayMenuOriginRule, OnA1280By1024ScreenWithATaskBar) {
         POINT expected;
     } cases[] = {
         {{600, 900}, {600, 862}},   {{1106, 900}, {1106, 862}},  // right edge exactly at the work area's edge
-        {{1107, 900}, {928, 862}},  // one pixel further: 5 pixels left of the pointer
+        {{1107, 900}, {928, 862}},                          // one pixel further: 5 pixels left of the pointer
         {{1270, 990}, {1091, 952}}, {{600, 5}, {600, 15}},  // near the top it opens below
     };
     for (const Case& c : cases) {
