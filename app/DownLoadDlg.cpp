@@ -265,7 +265,8 @@ void CDownLoadDlg::OnServiceReply(ServiceReply* received) {
     }
     if (clickWaiting_ && !asking_) {
         clickWaiting_ = 0;
-        OnDownloadButton();
+        // A press meant to start never pauses a download the answer resumed.
+        if (status_ != kDownloading) OnDownloadButton();
     }
 }
 
