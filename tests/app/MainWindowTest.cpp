@@ -1243,3 +1243,17 @@ TEST_F(MainWindowTest, TheWindowOpensWhereItWasLastClosed) {
         dialog_.reset();
     }
 }
+
+// A press while the window still waits for the service's first answer is
+// not lost: it is carried out once the answer is in.
+TEST_F(MainWindowTest, APressBeforeTheFirstAnswerStartsOnceItIsIn) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"early.bin", 1048576, 'e'));
+    ASSERT_TRUE(gameservice::SetFaults("{\"form_delay_ms\": 1500}"));
+    ASSERT_TRUE(Open(nullptr, false));
+    ASSERT_TRUE(dialog_->AskingService());
+    dialog_->OnDownloadButton();
+    EXPECT_EQ(kNotStarted, dialog_->Status());
+    EXPECT_TRUE(AwaitFor([&] { return dialog_->Status() != kNotStarted && !dialog_->AskingService(); }, 30000));
+    EXPECT_NE(kPaused, dialog_->Status());
+    EXPECT_TRUE(boxes_->Messages().empty());
+}
