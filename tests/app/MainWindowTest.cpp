@@ -1257,3 +1257,31 @@ TEST_F(MainWindowTest, APressBeforeTheFirstAnswerStartsOnceItIsIn) {
     EXPECT_NE(kPaused, dialog_->Status());
     EXPECT_TRUE(boxes_->Messages().empty());
 }
+
+// A start with the service away shows what an earlier run left on disk and
+// says why nothing moves, instead of 0.00 %.
+TEST_F(MainWindowTest, AStartWithTheServiceAwayShowsWhatIsOnDisk) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"a.bin", 100000, 'a'));
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"b.bin", 300000, 'b'));
+    std::wstring downloads;
+    ASSERT_TRUE(GetDownloadsFolder(downloads));
+    const std::wstring folder = downloads + L"\\kv away\\";
+    apptest::MakeFolders(folder.substr(0, folder.size() - 1));
+    StoreEarlierRun(folder, {{L"a.bin", kTaskVerified}, {L"b.bin", kTaskNotStarted}});
+    DeleteFileW((folder + L"b.bin").c_str());  // only a.bin is on disk: a quarter of the bytes
+    const std::wstring before = CDownLoadConfig::Instance().Folder();
+    CDownLoadConfig::Instance().SetFolder(folder);
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));
+
+    ASSERT_TRUE(Open(nullptr, false));
+    EXPECT_EQ(L"25.00%", Text(L"lbProgress")) << "before the service answers";
+    EXPECT_EQ(25, Bar());
+    ASSERT_TRUE(AwaitService());
+    EXPECT_EQ(kPaused, dialog_->Status());
+    EXPECT_EQ(kServiceAwayText, Text(L"lbSpeedTime"));
+    uitest::PumpFor(1500);  // progress messages come while held
+    EXPECT_EQ(L"25.00%", Text(L"lbProgress"));
+    EXPECT_EQ(25, Bar());
+    CDownLoadConfig::Instance().SetFolder(before);
+    apptest::RemoveTree(folder);
+}
