@@ -1285,3 +1285,30 @@ TEST_F(MainWindowTest, AStartWithTheServiceAwayShowsWhatIsOnDisk) {
     CDownLoadConfig::Instance().SetFolder(before);
     apptest::RemoveTree(folder);
 }
+
+// A file that failed its digest check is fetched again, and the line says so
+// for five seconds before the speed comes back.
+TEST_F(MainWindowTest, AFileFetchedAgainIsToldForAFewSeconds) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"again.bin", 5 * 1048576, 'r'));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 200000}"));
+    DWORD now = 70000;
+    ASSERT_TRUE(Open([&] { return now; }));
+    Press();
+    ASSERT_EQ(kDownloading, dialog_->Status());
+    const std::wstring again =
+        L"\u6587\u4ef6\u6821\u9a8c\u672a\u901a\u8fc7\uff0c\u6b63\u5728\u91cd\u65b0\u4e0b\u8f7d";  // 文件校验未通过，正在重新下载
+    PostMessageW(hwnd(), WM_VERIFY_DONE, 0, 0);
+    Drain();
+    EXPECT_EQ(again, Text(L"lbSpeedTime"));
+    const struct {
+        DWORD after;
+        bool stillTold;
+    } steps[] = {{1000, true}, {3999, true}, {1, false}};
+    for (const auto& step : steps) {
+        now += step.after;
+        PostMessageW(hwnd(), WM_PROGRESS, 100, reinterpret_cast<LPARAM>(new wchar_t[2]{L'x', 0}));
+        Drain();
+        // Afterwards the line is the progress job's again (this test's or the real one's).
+        EXPECT_EQ(step.stillTold, again == Text(L"lbSpeedTime")) << step.after;
+    }
+}
