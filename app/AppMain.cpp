@@ -52,8 +52,8 @@ void RunMainWindow() {
     CDownLoadDlg dialog;
     if (!dialog.Create(nullptr, kMainWindowTitle, kDialogStyle, WS_EX_WINDOWEDGE)) return;
     dialog.ShowWindow(true);
-    dialog.CenterOnMonitor();
-    AddTrayIcon(dialog.GetHWND());
+    dialog.PlaceOnScreen();
+    dialog.ShowTrayIcon();
     CPaintManagerUI::MessageLoop();
 }
 

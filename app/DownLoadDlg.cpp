@@ -3,6 +3,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
 #include "app/FirstRun.h"
@@ -18,6 +21,7 @@
 #include "download/DiskSpace.h"
 #include "download/EngineJobs.h"
 #include "download/ReachabilityPoll.h"
+#include "download/SegmentInfo.h"
 #include "download/SegmentPlanning.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadPool.h"
@@ -26,6 +30,8 @@
 #include "download/WebRequest.h"
 #include "service/AddressService.h"
 #include "service/FileNames.h"
+#include "service/NetworkThread.h"
+#include "service/RegistryStore.h"
 #include "service/StatReporter.h"
 #include "ui/ButtonUI.h"
 #include "ui/ControlLookup.h"
@@ -81,11 +87,35 @@ const wchar_t kChooseFolder[] = L"\u9009\u62e9\u6587\u4ef6\u5939";  // 选择文
 const wchar_t kStartingText[] =
     L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";  // 0KB/S 剩余时间 大于1天
 
+const wchar_t kConnecting[] = L"\u6b63\u5728\u8fde\u63a5\u670d\u52a1\u5668\u2026";  // 正在连接服务器…
+
 const wchar_t kStartImage[] = L"startDownload.png";
 const wchar_t kStopImage[] = L"stopDownload.png";
 const wchar_t kContinueImage[] = L"keepOnDownload.png";
 
 constexpr DWORD kInvalidWindowHandle = 1400;
+constexpr UINT_PTR kCheckTimerId = 0x4B56;  // the line follows a digest check
+// A tray icon the shell refused (no notification area yet at logon) is added again this often.
+constexpr UINT_PTR kTrayRetryTimerId = 0x4B57;
+constexpr UINT kTrayRetryMs = 3000;
+// Where the window was last closed: "x,y" of its top-left corner.
+const wchar_t kPlacementValue[] = L"windowPos";
+const wchar_t kProductName[] = L"\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668";  // 《云垣》下载器
+const wchar_t kFinishedNote[] = L"\u6e38\u620f\u4e0b\u8f7d\u5b8c\u6210";       // 游戏下载完成
+const wchar_t kDiskFullNote[] =
+    L"\u78c1\u76d8\u7a7a\u95f4\u4e0d\u8db3\uff0c\u4e0b\u8f7d\u5df2\u6682\u505c";  // 磁盘空间不足，下载已暂停
+
+UINT TaskbarCreatedMessage() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
+UINT TaskbarButtonCreatedMessage() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarButtonCreated");
+    return message;
+}
+// How long the line says a file is fetched again after its digest check failed.
+constexpr DWORD kFetchAgainShownMs = 5000;
 // Windows waits about five seconds for a window that ends its session.
 constexpr DWORD kSessionDrainMs = 4000;
 constexpr DWORD kElevationCancelled = 1223;
@@ -125,7 +155,37 @@ std::wstring BrowseForFolder(HWND owner) {
     return hasPath ? path : L"";
 }
 
+// Serial numbers of address requests, process-wide: a reply meant for a window
+// that is gone is never taken for the answer to another window's request.
+std::atomic<long> g_askSerial{0};
+
+// What a previous run left on disk, in hundredths of a percent of the whole
+// download: the files complete and the current file's complete segments.
+uint32_t StoredProgress(const CDownLoadConfig& config) {
+    uint64_t total = 0, done = 0;
+    for (const auto& item : config.TaskSnapshot()) {
+        const TaskRecord& task = item.second;
+        total += task.size;
+        const int32_t status = task.status.load();
+        if (status == kTaskVerified || status == kTaskAwaitingCheck) {
+            done += task.size;
+        } else if (status == kTaskCurrent) {
+            const uint64_t segments = uint64_t(task.sel.load() < 0 ? 0 : task.sel.load());
+            done += std::min<uint64_t>(task.size, segments * kSegmentSize);
+        }
+    }
+    if (total == 0) return 0;
+    return uint32_t(std::min<uint64_t>(9999, done * 10000 / total));
+}
+
 }  // namespace
+
+// The address request's reply as the network thread posts it.
+struct ServiceReply {
+    long serial = 0;
+    int ask = 0;
+    AddressFetch fetch;
+};
 
 CDownLoadDlg::CDownLoadDlg() : tick_(GetTickCount) {}
 
@@ -151,10 +211,95 @@ void CDownLoadDlg::InitWindow() {
     CheckFirstRun();
     RegisterJobs();
     CVerifyQueue::Instance();  // installs the check that files found complete at start-up are handed to
-    RestoreState();
-    connected_ = CheckServiceReachable();
-    addressReceived_ = connected_;  // the address request has just run against the same service
+    // The window shows what is stored at once; the service's answer follows
+    // as a message (FinishStartup).
+    CDownLoadConfig::Instance().LoadStoredState();
+    CSegmentTable::Instance().SetTotal(CDownLoadConfig::Instance().TotalSize());
+    ShowStoredState();
     InitSlides();
+    ShowLabels();
+    AskService(ServiceAsk::kStartup);
+}
+
+// What the documents say before the service answers: the folder, or what is
+// on disk of a download that was running, or the digest check it awaits.
+void CDownLoadDlg::ShowStoredState() {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    const int stored = config.GetOverallStatus();
+    if (speedTime_) speedTime_->SetText(kConnecting);
+    if (stored != kDownloading) {
+        if (pathBox_) pathBox_->SetText(config.Folder());
+        return;
+    }
+    if (config.AwaitingCheckOnly()) {
+        ShowVerifyPending();
+        return;
+    }
+    ShowProgressRows(true);
+    const uint32_t progress = StoredProgress(config);
+    if (progress_) progress_->SetValue(int(progress / 100));
+    if (percent_) percent_->SetText(FormatPercent(progress));
+}
+
+// The address request goes out on the network thread; its reply comes back
+// as WM_SERVICE_REPLY, tagged with why it was sent.
+void CDownLoadDlg::SendAddressRequest(long serial, ServiceAsk ask) {
+    const int why = int(ask);
+    CNetworkThread::Instance().Post([serial, why] {
+        auto reply = std::make_unique<ServiceReply>();
+        reply->serial = serial;
+        reply->ask = why;
+        reply->fetch = FetchAddressReply();
+        if (PostToMainWindow(WM_SERVICE_REPLY, 0, reinterpret_cast<LPARAM>(reply.get()))) reply.release();
+    });
+}
+
+bool CDownLoadDlg::AskService(ServiceAsk ask) {
+    if (asking_) return false;
+    asking_ = 1;
+    askForPlayer_ = ask == ServiceAsk::kStart || ask == ServiceAsk::kContinueByPlayer;
+    const long serial = ++g_askSerial;
+    pendingAsk_ = serial;
+    SendAddressRequest(serial, ask);
+    return true;
+}
+
+void CDownLoadDlg::OnServiceReply(ServiceReply* received) {
+    std::unique_ptr<ServiceReply> reply(received);
+    if (reply && ServiceAsk(reply->ask) == ServiceAsk::kRenewAddresses) {
+        FinishRenewal(reply->fetch);  // asked for the engine, apart from the player's presses
+        return;
+    }
+    if (!reply || !asking_ || reply->serial != pendingAsk_) return;
+    asking_ = 0;
+    connected_ = reply->fetch.answered;
+    switch (ServiceAsk(reply->ask)) {
+    case ServiceAsk::kStartup: FinishStartup(reply->fetch); break;
+    case ServiceAsk::kStart: FinishStart(reply->fetch); break;
+    case ServiceAsk::kContinueByPlayer: FinishContinue(reply->fetch); break;
+    case ServiceAsk::kServiceBack: OnServiceBack(reply->fetch); break;
+    }
+    if (clickWaiting_ && !asking_) {
+        clickWaiting_ = 0;
+        // A press meant to start never pauses a download the answer resumed.
+        if (status_ != kDownloading) OnDownloadButton();
+    }
+}
+
+void CDownLoadDlg::FinishStartup(const AddressFetch& fetch) {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    MergeFetchedAddress(config, fetch);
+    addressReceived_ = connected_;
+    config.WriteFileInfo();
+    config.UpdateOverallStatus();
+    CSegmentTable::Instance().SetTotal(config.RecountTotalSize());
+    if (speedTime_ && speedTime_->GetText() == kConnecting) speedTime_->SetText(L"");
+    // A digest check that passed meanwhile has finished the download already.
+    if (status_ != kFinished) RestoreState();
+    if (connected_) {
+        slidesStarted_ = 1;
+        InitSlides();
+    }
     ShowLabels();
     if (!connected_) StartReachabilityPoll();
 }
@@ -188,8 +333,6 @@ void CDownLoadDlg::RegisterJobs() {
 
 void CDownLoadDlg::RestoreState() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
-    config.InitConfig();
-    CSegmentTable::Instance().SetTotal(config.TotalSize());
     status_ = config.GetOverallStatus();
     if (status_ == kNotStarted || status_ == kFinished) {
         if (pathBox_) pathBox_->SetText(config.Folder());
@@ -209,13 +352,12 @@ void CDownLoadDlg::ResumeAtStartup() {
     paused_ = 0;
     const bool planned = PlanTask(taskInfo_);
     CSegmentTable::Instance().SetCurrentTask(taskInfo_.path);
-    connected_ = CheckServiceReachable();
     if (connected_ && planned) {
         status_ = kDownloading;
         SetButtonImage(kStopImage);
         CThreadPool::Instance().Start();
     } else {
-        PauseDownload();
+        PauseDownload(connected_ ? LineState::kDiskFull : LineState::kServiceAway);
     }
 }
 
@@ -241,12 +383,37 @@ void CDownLoadDlg::ShowNothingLeft() {
     }
 }
 
+// Only digest checks are left: the line follows the check of the file the
+// thread works on, from the window's own timer (no file is in transfer).
 void CDownLoadDlg::ShowVerifyPending() {
     ShowProgressRows(true);
     status_ = kDownloading;
     paused_ = 0;
     ShowProgress(9999, nullptr);
     SetButtonImage(kStopImage);
+    ShowCheckProgress();
+    SetTimer(m_hWnd, kCheckTimerId, 500, nullptr);
+}
+
+void CDownLoadDlg::ShowCheckProgress() {
+    uint64_t size = 0, hashed = 0;
+    for (const auto& item : CDownLoadConfig::Instance().TaskSnapshot()) {
+        if (item.second.status.load() != kTaskAwaitingCheck || item.second.size == 0) continue;
+        size = item.second.size;
+        hashed = std::min<uint64_t>(size, CVerifyQueue::Instance().HashedAhead(item.first));
+        break;
+    }
+    if (size == 0) {
+        KillTimer(m_hWnd, kCheckTimerId);
+        return;
+    }
+    ShowLine(LineState::kVerifying, uint32_t(hashed * 100 / size));
+}
+
+void CDownLoadDlg::ShowLine(LineState state, uint32_t percentChecked) {
+    if (speedTime_) speedTime_->SetText(StateLineText(state, percentChecked));
+    diskFull_ = state == LineState::kDiskFull;
+    UpdateShell();
 }
 
 void CDownLoadDlg::ShowLabels() {
@@ -257,12 +424,12 @@ void CDownLoadDlg::ShowLabels() {
 
 // A run that started while the service could not be reached asks for the
 // addresses again once the service answers, instead of staying stranded.
-bool CDownLoadDlg::EnsureAddress() {
+bool CDownLoadDlg::EnsureAddress(const AddressFetch& fetch) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     // A record without any task was never answered, whatever the start-up
     // check said: the service may have come up between the two.
     if (addressReceived_ && !config.HoldsNoTask()) return true;
-    if (!RequestDownloadAddress(config)) return false;
+    if (!MergeFetchedAddress(config, fetch)) return false;
     addressReceived_ = 1;
     config.WriteFileInfo();
     // Transfers resumed from the stored addresses go on from the new ones.
@@ -292,6 +459,15 @@ void CDownLoadDlg::InitSlides() {
 
 LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     handled = TRUE;
+    if (msg == TaskbarCreatedMessage()) {
+        ShowTrayIcon();  // Explorer started again: its notification area is new and empty
+        return 0;
+    }
+    if (msg == TaskbarButtonCreatedMessage()) {
+        taskbar_.Attach(m_hWnd);
+        UpdateShell();
+        return 0;
+    }
     switch (msg) {
     case WM_TRAY_NOTIFY:
         if (wParam == TRAY_ICON_ID) OnTrayNotify(UINT(lParam));
@@ -314,6 +490,14 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
             slides_.OnNavigateError();
         return 0;
     case WM_TIMER:
+        if (wParam == kCheckTimerId) {
+            ShowCheckProgress();
+            return 0;
+        }
+        if (wParam == kTrayRetryTimerId) {
+            if (AddTrayIcon(m_hWnd)) KillTimer(m_hWnd, kTrayRetryTimerId);
+            return 0;
+        }
         if (wParam != CSlidesPanel::kTimerId) break;
         slides_.OnTimer(tick_());
         return 0;
@@ -323,13 +507,16 @@ LRESULT CDownLoadDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_PROGRESS: ShowProgress(uint32_t(wParam), reinterpret_cast<wchar_t*>(lParam)); return 0;
     case WM_VERIFY_DONE: OnVerifyDone(wParam); return 0;
     case WM_ADDRESSES_EXPIRED: OnAddressesExpired(); return 0;
+    case WM_SERVICE_REPLY: OnServiceReply(reinterpret_cast<ServiceReply*>(lParam)); return 0;
     case WM_EXIT_PROMPT_CLOSED: OnExitPromptClosed(); return 0;
     case WM_DISK_FULL: OnDiskFull(); return 0;
     case WM_QUERYENDSESSION: return TRUE;  // the session may end: WM_ENDSESSION saves before it does
     case WM_ENDSESSION:
         if (wParam) OnSessionEnding();
         return 0;
+    case WM_EXITSIZEMOVE: SavePlacement(); break;
     case WM_DESTROY:
+        SavePlacement();
         RemoveTrayIcon(m_hWnd);  // however the window ends, no icon is left behind
         WriteLogLine(L"PostQuitMessage");
         PostQuitMessage(0);
@@ -387,7 +574,7 @@ void CDownLoadDlg::OnAllBlocksDone(LPARAM lParam) {
     if (PlanTask(taskInfo_)) {
         Dispatch();
     } else {
-        PauseDownload();
+        PauseDownload(LineState::kDiskFull);
         ReportNoSpace();
     }
 }
@@ -395,12 +582,22 @@ void CDownLoadDlg::OnAllBlocksDone(LPARAM lParam) {
 void CDownLoadDlg::OnNetworkState(LPARAM lParam) {
     connected_ = lParam != 0;
     if (!connected_) {
-        if (status_ != kFinished) PauseDownload();  // a finished download stays finished
+        // A finished download stays finished.
+        if (status_ != kFinished) PauseDownload(LineState::kServiceAway);
         return;
     }
-    EnsureAddress();
+    AskService(ServiceAsk::kServiceBack);
+}
+
+// The poll heard the service again and its address reply is in.
+void CDownLoadDlg::OnServiceBack(const AddressFetch& fetch) {
+    if (!connected_) {
+        StartReachabilityPoll();  // gone again: watch on instead of waiting for a click
+        return;
+    }
+    EnsureAddress(fetch);
     // Only a download the player started (and that was held) goes on.
-    if (status_ == kPaused) ContinueDownload(false);
+    if (status_ == kPaused) GoOn();
     if (!slidesStarted_) {
         slidesStarted_ = 1;
         InitSlides();
@@ -411,17 +608,19 @@ void CDownLoadDlg::OnNetworkState(LPARAM lParam) {
 // the player learns why and continues once there is room.
 void CDownLoadDlg::OnDiskFull() {
     if (status_ == kFinished || status_ == kNotStarted) return;
-    PauseDownload();
-    ShowMessageBox(m_hWnd, kDiskFull);
+    PauseForFullDisk();
+    Tell(kDiskFull);
 }
 
 // A file server refused a file's address three times in a row: signed
 // addresses expire. The service is asked again (at most once a minute, the
 // engine's count sees to it), and a file whose address changed goes on from
 // the new one with what is on disk.
-void CDownLoadDlg::OnAddressesExpired() {
+void CDownLoadDlg::OnAddressesExpired() { SendAddressRequest(0, ServiceAsk::kRenewAddresses); }
+
+void CDownLoadDlg::FinishRenewal(const AddressFetch& fetch) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
-    if (!RenewDownloadAddresses(config)) return;
+    if (MergeFetchedAddress(config, fetch, MergeScope::kAddressesOnly) != 1) return;
     config.WriteFileInfo();
     for (const auto& item : config.TaskSnapshot()) CWebRequest::Instance().RenewAddress(item.first);
     if (const std::optional<TaskRecord> task = config.FindTask(taskInfo_.path)) taskInfo_.url = task->url;
@@ -432,6 +631,9 @@ void CDownLoadDlg::OnVerifyDone(WPARAM wParam) {
     const bool remains = CDownLoadConfig::Instance().NextTask(next);
     if (wParam == 0) {
         if (!remains) return;
+        fetchAgainSince_ = tick_();
+        fetchingAgain_ = 1;
+        if (!paused_) ShowLine(LineState::kFetchingAgain);
         taskInfo_ = next;
         PlanAndDispatch(taskInfo_);
         return;
@@ -456,7 +658,10 @@ void CDownLoadDlg::FinishDownload(bool engineRan) {
     status_ = kFinished;
     if (pathBox_) pathBox_->SetText(CDownLoadConfig::Instance().Folder());
     if (speedTime_) speedTime_->SetText(L"");
+    KillTimer(m_hWnd, kCheckTimerId);
     SetButtonImage(kStartImage);
+    UpdateShell();
+    if (!IsWindowVisible(m_hWnd)) ShowTrayBalloon(m_hWnd, kProductName, kFinishedNote);
     if (engineRan) CThreadPool::Instance().Stop();  // a start that found it all done has nothing to stop
     SetAutorun(false);
     LaunchInstaller();
@@ -469,10 +674,17 @@ void CDownLoadDlg::OnExitPromptClosed() {
 void CDownLoadDlg::ShowProgress(uint32_t progress, wchar_t* text) {
     std::unique_ptr<wchar_t[]> owned(text);
     // A finished download keeps its empty line; late progress of the last file changes nothing.
-    if (paused_ || status_ == kFinished) return;
+    if (status_ == kNotStarted || status_ == kFinished) return;
+    // Held or not, the bar shows what is on disk; a held download's line says why it is held.
     if (progress_) progress_->SetValue(int(progress / 100));
     if (percent_) percent_->SetText(FormatPercent(progress));
-    if (speedTime_) speedTime_->SetText(owned ? owned.get() : kNoSpeedText);
+    shownProgress_ = progress;
+    if (!paused_ && !(fetchingAgain_ && tick_() - fetchAgainSince_ < kFetchAgainShownMs)) {
+        fetchingAgain_ = 0;
+        serverFailing_ = owned && StateLineText(LineState::kServerFailing) == owned.get();
+        if (speedTime_) speedTime_->SetText(owned ? owned.get() : kNoSpeedText);
+    }
+    UpdateShell();
 }
 
 // Windows shutting down or the player logging off ends the process soon
@@ -533,7 +745,7 @@ void CDownLoadDlg::LaunchInstaller() {
     }
     DWORD error = installer_.Start(m_hWnd);
     if (error != 0 && error != kInvalidWindowHandle) {
-        ShowMessageBox(m_hWnd, kInstallPrompt);
+        Tell(kInstallPrompt);
         error = installer_.Start(m_hWnd);
         if (error == kElevationCancelled) ShellOpenError(m_hWnd, FolderOf(installer_.Path()));
         wchar_t line[64];
@@ -549,13 +761,20 @@ void CDownLoadDlg::LaunchInstaller() {
 // ---- commands ----
 
 void CDownLoadDlg::OnDownloadButton() {
+    if (asking_) {
+        // A press while the window asks on its own (start-up, the service
+        // back) is carried out once the answer is in; one while a press of
+        // the player's waits is the same press again.
+        if (!askForPlayer_) clickWaiting_ = 1;
+        return;
+    }
     ReportEvent(L"game_download");
     switch (status_) {
     case kNotStarted: StartDownload(); break;
     case kDownloading: PauseDownload(); break;
     case kPaused: ContinueDownload(true); break;
     case kFinished: {
-        ShowMessageBox(m_hWnd, kAlreadyDone);
+        Tell(kAlreadyDone);
         const InstallerReady ready = HoldInstaller();
         if (ready == InstallerReady::kNone) return;
         if (ready == InstallerReady::kFetchAgain) {
@@ -576,19 +795,24 @@ void CDownLoadDlg::StartDownload() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     const std::wstring folder = config.Folder();
     if (!folder.empty()) CreatePrivateFolder(folder);
-    connected_ = CheckServiceReachable();
+    if (AskService(ServiceAsk::kStart) && speedTime_) speedTime_->SetText(kConnecting);
+}
+
+void CDownLoadDlg::FinishStart(const AddressFetch& fetch) {
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    if (speedTime_) speedTime_->SetText(L"");
     if (!connected_) {
-        ShowMessageBox(m_hWnd, kNoNetwork);
+        Tell(kNoNetwork);
         return;
     }
-    EnsureAddress();
+    EnsureAddress(fetch);
     if (RunCompletedFileCheck() == CheckOutcome::kNothingLeft && !config.HoldsNoTask()) {
         ShowNothingLeft();
         return;
     }
     if (!HasAddress(taskInfo_)) {
         ReportException(1, kNoFileInfoReport);
-        ShowMessageBox(m_hWnd, kNoDownloadInfo);
+        Tell(kNoDownloadInfo);
         return;
     }
     if (!PlanTask(taskInfo_)) {
@@ -604,45 +828,60 @@ void CDownLoadDlg::StartDownload() {
     CThreadPool::Instance().Start();
     CSegmentTable::Instance().SetCurrentTask(taskInfo_.path);
     config.SetOverallStatus(kOverallInProgress);
+    UpdateShell();
 }
 
-void CDownLoadDlg::PauseDownload() {
+void CDownLoadDlg::PauseDownload(LineState why) {
     if (paused_) return;
     paused_ = 1;
     status_ = kPaused;
     SetButtonImage(kContinueImage);
     CThreadPool::Instance().Pause();
+    ShowLine(why);
+}
+
+void CDownLoadDlg::PauseForFullDisk() {
+    if (status_ == kNotStarted || status_ == kFinished) return;
+    PauseDownload(LineState::kDiskFull);
+    ShowLine(LineState::kDiskFull);  // also when the player had paused already
+    if (!IsWindowVisible(m_hWnd)) ShowTrayBalloon(m_hWnd, kProductName, kDiskFullNote);
 }
 
 void CDownLoadDlg::ContinueDownload(bool byPlayer) {
     if (!paused_) return;
-    connected_ = CheckServiceReachable();
+    AskService(byPlayer ? ServiceAsk::kContinueByPlayer : ServiceAsk::kServiceBack);
+}
+
+void CDownLoadDlg::FinishContinue(const AddressFetch& fetch) {
     if (!connected_) {
-        // Only the player's own command is answered with a message; the
-        // poll's continue watches on instead of waiting for a click.
-        if (byPlayer) {
-            ShowMessageBox(m_hWnd, kNoNetwork);
-        } else {
-            StartReachabilityPoll();
-        }
+        Tell(kNoNetwork);
         return;
     }
-    EnsureAddress();
+    EnsureAddress(fetch);
+    GoOn();
+}
+
+void CDownLoadDlg::GoOn() {
+    if (!paused_) return;
     // An empty queue may still mean segments held by the workers, or a file
     // awaiting its digest check: PlanTask only plans what nobody fetches.
     if (CThreadPool::Instance().QueueSize() == 0 && !PlanTask(taskInfo_)) {
+        ShowLine(LineState::kDiskFull);
         ReportNoSpace();
         return;
     }
     // Segments a full disk sent back are still queued: they wait for room.
     if (!JobFitsOnDisk(taskInfo_.path)) {
-        ShowMessageBox(m_hWnd, kDiskFull);
+        ShowLine(LineState::kDiskFull);
+        Tell(kDiskFull);
         return;
     }
     status_ = kDownloading;
     SetButtonImage(kStopImage);
     paused_ = 0;
+    diskFull_ = false;
     CThreadPool::Instance().Start();  // workers once, dispatching on, transfers released
+    UpdateShell();
 }
 
 void CDownLoadDlg::OnOpenPathButton() {
@@ -657,11 +896,11 @@ void CDownLoadDlg::OnOpenPathButton() {
 bool CDownLoadDlg::ApplyChosenFolder(const std::wstring& chosen) {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     switch (CheckChosenFolder(chosen, config.TotalSize())) {
-    case FolderVerdict::kNameNotHeld: ShowMessageBox(m_hWnd, kNameNotHeld); return false;
-    case FolderVerdict::kNoDriveLetter: ShowMessageBox(m_hWnd, kNoDriveLetter); return false;
-    case FolderVerdict::kNoSpace: ShowMessageBox(m_hWnd, kDriveTooFull); return false;
-    case FolderVerdict::kNotWritable: ShowMessageBox(m_hWnd, kNotWritable); return false;
-    case FolderVerdict::kForeignOwner: ShowMessageBox(m_hWnd, kForeignOwner); return false;
+    case FolderVerdict::kNameNotHeld: Tell(kNameNotHeld); return false;
+    case FolderVerdict::kNoDriveLetter: Tell(kNoDriveLetter); return false;
+    case FolderVerdict::kNoSpace: Tell(kDriveTooFull); return false;
+    case FolderVerdict::kNotWritable: Tell(kNotWritable); return false;
+    case FolderVerdict::kForeignOwner: Tell(kForeignOwner); return false;
     case FolderVerdict::kAccepted: break;
     }
     const std::wstring folder = chosen + L"\\";
@@ -675,7 +914,9 @@ bool CDownLoadDlg::ApplyChosenFolder(const std::wstring& chosen) {
 // ---- tray and placement ----
 
 void CDownLoadDlg::OnTrayNotify(UINT mouseMessage) {
-    if (mouseMessage == WM_LBUTTONUP) {
+    if (mouseMessage == NIN_BALLOONUSERCLICK) {
+        PostToMainWindow(WM_ACTIVATE_MAIN, 0, 0);
+    } else if (mouseMessage == WM_LBUTTONUP) {
         if (trayClicks_.Accept(tick_())) PostToMainWindow(WM_ACTIVATE_MAIN, 0, 0);
     } else if (mouseMessage == WM_RBUTTONUP) {
         CTrayMenuDlg::Open(m_hWnd);
@@ -732,12 +973,77 @@ void CDownLoadDlg::SetButtonImage(const wchar_t* image) {
 
 // The output file of the current task could not be made.
 void CDownLoadDlg::ReportNoSpace() {
+    if (!IsWindowVisible(m_hWnd)) ShowTrayBalloon(m_hWnd, kProductName, kDiskFullNote);
     const bool tooLong = PlanFailureFor(taskInfo_.path) == PlanFailure::kPathTooLong;
-    ShowMessageBox(m_hWnd, tooLong ? kPathTooLong : kDiskFull);
+    Tell(tooLong ? kPathTooLong : kDiskFull);
 }
 
 void CDownLoadDlg::ShellOpen(const std::wstring& path) {
     ShellExecuteW(m_hWnd, L"open", path.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-void CDownLoadDlg::Hide() { ::ShowWindow(m_hWnd, SW_HIDE); }
+void CDownLoadDlg::Hide() {
+    SavePlacement();
+    ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
+// A message box needs a visible owner, on the taskbar, to be found at all:
+// a hidden window comes back first.
+void CDownLoadDlg::Tell(const wchar_t* text) {
+    if (!IsWindowVisible(m_hWnd)) {
+        ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+        SetForegroundWindow(m_hWnd);
+    }
+    ShowMessageBox(m_hWnd, text);
+}
+
+// The taskbar button and the tray tooltip follow the download.
+void CDownLoadDlg::UpdateShell() {
+    TaskbarState state = TaskbarState::kNone;
+    if (status_ == kDownloading) state = serverFailing_ ? TaskbarState::kError : TaskbarState::kNormal;
+    if (status_ == kPaused) state = diskFull_ ? TaskbarState::kError : TaskbarState::kPaused;
+    taskbar_.Show(state, shownProgress_);
+    std::wstring tip = kProductName;
+    if (status_ == kDownloading || status_ == kPaused) {
+        tip = CDownLoadConfig::Instance().DisplayTitle() + L"\n" + FormatPercent(shownProgress_);
+        if (speedTime_ && !speedTime_->GetText().empty()) tip += L" " + speedTime_->GetText();
+    }
+    SetTrayTip(m_hWnd, tip);
+}
+
+void CDownLoadDlg::ShowTrayIcon() {
+    if (!AddTrayIcon(m_hWnd)) SetTimer(m_hWnd, kTrayRetryTimerId, kTrayRetryMs, nullptr);
+}
+
+void CDownLoadDlg::SavePlacement() {
+    if (!m_hWnd || IsIconic(m_hWnd) || !IsWindowVisible(m_hWnd)) return;
+    RECT rc;
+    if (!GetWindowRect(m_hWnd, &rc)) return;
+    WriteRegString(std::to_wstring(rc.left) + L"," + std::to_wstring(rc.top), kPlacementValue);
+}
+
+// Where the window was last closed, when that place is still on a monitor;
+// else centred on the monitor of the pointer; without a stored place,
+// centred as on the first start.
+void CDownLoadDlg::PlaceOnScreen() {
+    std::wstring stored;
+    if (!ReadRegString(kPlacementValue, stored) || stored.empty()) {
+        CenterOnMonitor();
+        return;
+    }
+    RECT rc;
+    GetWindowRect(m_hWnd, &rc);
+    const SIZE size = {rc.right - rc.left, rc.bottom - rc.top};
+    POINT at = {0, 0};
+    const bool parsed = swscanf(stored.c_str(), L"%ld,%ld", &at.x, &at.y) == 2;
+    // The caption's middle must be on a monitor, or the player could not drag the window back.
+    const POINT caption = {at.x + size.cx / 2, at.y + 10};
+    if (!parsed || !MonitorFromPoint(caption, MONITOR_DEFAULTTONULL)) {
+        POINT pointer = {0, 0};
+        GetCursorPos(&pointer);
+        MONITORINFO monitor = {sizeof(monitor)};
+        GetMonitorInfoW(MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST), &monitor);
+        at = CenteredPosition(size, monitor.rcWork, monitor.rcWork);
+    }
+    SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

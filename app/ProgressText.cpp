@@ -17,20 +17,6 @@ std::wstring Format(const wchar_t* format, Args... args) {
     return buf;
 }
 
-// A shown speed that stays near the player's limit instead of the bursty
-// measurement.
-uint64_t NearLimit(uint64_t s, int limitKB, const std::function<unsigned()>& nextRandom) {
-    uint64_t t = uint64_t(limitKB) * 1000;
-    if (s > t + t / 10) s = t + (nextRandom() % 30) * 1000;
-    if (s < t - t / 10) {
-        // Up to 29 KB below the limit, but never below nothing: under 30 KB/s
-        // the difference would wrap round into an absurd speed.
-        const uint64_t dip = (nextRandom() % 30) * 1000;
-        s = dip < t ? t - dip : t;
-    }
-    return s;
-}
-
 }  // namespace
 
 std::wstring FormatRemaining(uint64_t r) {
@@ -48,13 +34,8 @@ std::wstring FormatRemaining(uint64_t r) {
     return Format(L"%02d:%02d:%02d", int(hours), int(minutes), int(r));
 }
 
-SpeedTimeText FormatSpeedAndTime(uint64_t total, uint32_t progress, uint64_t speed, bool limitOn, int limitKB,
-                                 const std::function<unsigned()>& nextRandom, ProgressTextState& state) {
-    SpeedTimeText out;
-    uint64_t s = speed;
-    if (limitOn && limitKB > 0) s = NearLimit(s, limitKB, nextRandom);
-    out.speedUsed = s;
-
+std::wstring FormatSpeedAndTime(uint64_t total, uint32_t progress, uint64_t s) {
+    if (s == 0) return kZeroSpeedText;
     double value;
     const wchar_t* unit;
     if (s >= 1048576) {
@@ -67,20 +48,30 @@ SpeedTimeText FormatSpeedAndTime(uint64_t total, uint32_t progress, uint64_t spe
         value = double(s);
         unit = L"B/S";
     }
-    if (s == 0) {
-        out.text = kZeroSpeedText;
-        return out;
+    const uint32_t done = progress > 10000 ? 10000 : progress;
+    const uint64_t remaining = ((total / 10000) * (10000 - done)) / s;
+    return Format(kLineFormat, value, unit, FormatRemaining(remaining).c_str());
+}
+
+std::wstring StateLineText(LineState state, uint32_t percentChecked) {
+    switch (state) {
+    case LineState::kConnecting:
+        return L"\u6b63\u5728\u8fde\u63a5\u670d\u52a1\u5668\u2026";  // 正在连接服务器…
+    case LineState::kPaused: return L"\u5df2\u6682\u505c";           // 已暂停
+    case LineState::kServiceAway:
+        return L"\u7f51\u7edc\u8fde\u63a5\u4e2d\u65ad\uff0c\u6b63\u5728\u91cd\u8bd5\u2026";  // 网络连接中断，正在重试…
+    case LineState::kServerFailing:
+        return L"\u670d\u52a1\u5668\u7e41\u5fd9\uff0c\u6b63\u5728\u91cd\u8bd5\u2026";  // 服务器繁忙，正在重试…
+    case LineState::kDiskFull:
+        return L"\u78c1\u76d8\u7a7a\u95f4\u4e0d\u8db3\uff0c\u5df2\u6682\u505c";  // 磁盘空间不足，已暂停
+    case LineState::kVerifying:
+        return Format(L"\u6b63\u5728\u6821\u9a8c\u6587\u4ef6\u2026 %u%%",
+                      unsigned(percentChecked > 100 ? 100 : percentChecked));  // 正在校验文件… N%
+    case LineState::kFetchingAgain:
+        // 文件校验未通过，正在重新下载
+        return L"\u6587\u4ef6\u6821\u9a8c\u672a\u901a\u8fc7\uff0c\u6b63\u5728\u91cd\u65b0\u4e0b\u8f7d";
     }
-
-    uint32_t done = progress > 10000 ? 10000 : progress;
-    uint64_t remaining = ((total / 10000) * (10000 - done)) / s;
-    if (remaining == state.previousRemaining && remaining != 0) ++remaining;
-    state.previousRemaining = remaining;
-    if (value == state.previousShown) value += 1.0;
-    state.previousShown = value;
-
-    out.text = Format(kLineFormat, value, unit, FormatRemaining(remaining).c_str());
-    return out;
+    return L"";
 }
 
 std::wstring FormatSize(uint64_t size) {

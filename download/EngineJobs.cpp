@@ -10,6 +10,7 @@
 #include "download/VerifyQueue.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
+#include "service/NetworkThread.h"
 #include "service/StatReporter.h"
 
 void InstallEngine(BOOL (*exitRoutine)()) {
@@ -51,7 +52,9 @@ void AddSpeedSampleJob() { CTickScheduler::Instance().AddJob(SpeedSampleJob, 0, 
 void StartTickJobs(std::function<void()> progressJob) {
     CTickScheduler& scheduler = CTickScheduler::Instance();
     scheduler.AddJob(std::move(progressJob), 0, 5, kJobProgress);
-    scheduler.AddJob(DrainStatQueue, 0, 5, kJobStatistics);
+    // The posts themselves run on the network thread: a service that holds
+    // them must not hold the limiter, the progress or the saves.
+    scheduler.AddJob([] { CNetworkThread::Instance().WakeForStatistics(); }, 0, 5, kJobStatistics);
     AddSpeedLimiterJob();
     AddSpeedSampleJob();
     scheduler.AddJob(SaveProgress, 0, 30, kJobSaveDownloading);

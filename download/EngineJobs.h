@@ -20,7 +20,8 @@ void AddSpeedSampleJob();
 // position inside its segment, each after the files are flushed.
 void SaveProgress();
 // Once per process, at the main window's initialisation: adds jobs 1 (the
-// given progress routine), 2 (statistics), 3, 5 and 6 (SaveProgress)
+// given progress routine), 2 (wakes the network thread for the statistics),
+// 3, 5 and 6 (SaveProgress)
 // in this order and starts the scheduler's thread.
 void StartTickJobs(std::function<void()> progressJob);
 

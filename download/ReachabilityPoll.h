@@ -4,6 +4,6 @@
 
 // Starts the poll unless it is already pending; true when it was started.
 bool StartReachabilityPoll();
-// The poll itself: asks the service and posts WM_NETWORK_STATE; removes
-// itself once the service answered.
+// The poll itself: has the network thread ask the service and post
+// WM_NETWORK_STATE; the job is removed once the service answered.
 void ReachabilityPollJob();

@@ -1,13 +1,33 @@
 #include "download/RetryRule.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<int> g_backingOff{0};
+}  // namespace
+
+CRetryRule::~CRetryRule() { SetFailing(false); }
+
+int CRetryRule::WorkersBackingOff() { return g_backingOff.load(); }
+
+void CRetryRule::SetFailing(bool failing) {
+    if (failing == failing_) return;
+    failing_ = failing;
+    g_backingOff += failing ? 1 : -1;
+}
+
 DWORD CRetryRule::After(SegmentOutcome outcome) {
     switch (outcome) {
     case SegmentOutcome::Done:
-    case SegmentOutcome::Requeued: stepMs_ = 0; return 0;
+    case SegmentOutcome::Requeued:
+        SetFailing(false);
+        stepMs_ = 0;
+        return 0;
     case SegmentOutcome::RequeuedEmpty:
+        SetFailing(false);
         stepMs_ = 0;  // the server did answer: the pauses start afresh
         return Jittered(NextStep());
-    case SegmentOutcome::RequeuedWithBackOff:
+    case SegmentOutcome::RequeuedWithBackOff: SetFailing(true); return Jittered(NextStep());
     case SegmentOutcome::WriteFailed: return Jittered(NextStep());
     case SegmentOutcome::Ended: break;
     }

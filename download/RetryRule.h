@@ -32,14 +32,25 @@ public:
     static constexpr DWORD kFirstStepMs = 500;
     static constexpr DWORD kLongestStepMs = 30000;
 
+    CRetryRule() = default;
+    ~CRetryRule();
+    CRetryRule(const CRetryRule&) = delete;
+    CRetryRule& operator=(const CRetryRule&) = delete;
+
+    // Any thread: how many workers' last request the file server did not
+    // answer (refused, failed, unreachable), so that the window can say so.
+    static int WorkersBackingOff();
+
     // The wait before the worker's next request, 0 for none; it also sets
     // the step that the next failure builds on.
     DWORD After(SegmentOutcome outcome);
 
 private:
     DWORD NextStep();
+    void SetFailing(bool failing);
     DWORD Jittered(DWORD stepMs);
 
     DWORD stepMs_ = 0;     // 0 while the server answers
     uint32_t jitter_ = 0;  // drawn from the worker's thread and tick at its first wait
+    bool failing_ = false;  // counted in WorkersBackingOff
 };

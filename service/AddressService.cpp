@@ -42,25 +42,31 @@ DWORD AddAddressParams(CHttpClientT& client) {
 
 int RequestDownloadAddress(CDownLoadConfig& config) { return RequestDownloadAddressAt(AddressUrl(), config); }
 
-int RenewDownloadAddresses(CDownLoadConfig& config) {
-    return RequestDownloadAddressAt(AddressUrl(), config, MergeScope::kAddressesOnly) == 1 ? 1 : 0;
+int RequestDownloadAddressAt(const std::wstring& url, CDownLoadConfig& config, MergeScope scope) {
+    return MergeFetchedAddress(config, FetchAddressReplyAt(url), scope);
 }
 
-int RequestDownloadAddressAt(const std::wstring& url, CDownLoadConfig& config, MergeScope scope) {
-    DWORD tick = 0, status = 0;
-    std::string body;
+AddressFetch FetchAddressReply() { return FetchAddressReplyAt(AddressUrl()); }
+
+AddressFetch FetchAddressReplyAt(const std::wstring& url) {
+    AddressFetch fetch;
     try {
-        if (!PostAddressRequest(url, tick, body, status)) {
-            wchar_t message[100];
-            std::swprintf(message, 100, L"获取下载信息返回：%d", static_cast<int>(status));
-            ReportException(0, message);
-            return 0;
-        }
+        fetch.answered = PostAddressRequest(url, fetch.tick, fetch.body, fetch.status);
     } catch (const std::exception&) {
-        ReportException(0, L"获取下载信息返回：0");
+        fetch.answered = false;
+        fetch.status = 0;
+    }
+    return fetch;
+}
+
+int MergeFetchedAddress(CDownLoadConfig& config, const AddressFetch& fetch, MergeScope scope) {
+    if (!fetch.answered) {
+        wchar_t message[100];
+        std::swprintf(message, 100, L"获取下载信息返回：%d", static_cast<int>(fetch.status));
+        ReportException(0, message);
         return 0;
     }
-    switch (MergeAddressReply(config, body, tick, scope)) {
+    switch (MergeAddressReply(config, fetch.body, fetch.tick, scope)) {
     case ReplyOutcome::kRefused: return 0;
     case ReplyOutcome::kSignMismatch: ReportException(1, L"获取服务器信息，加密验证失败"); return 1;
     case ReplyOutcome::kMerged: break;
@@ -70,12 +76,4 @@ int RequestDownloadAddressAt(const std::wstring& url, CDownLoadConfig& config, M
 
 bool CheckServiceReachable() { return CheckServiceReachableAt(AddressUrl()); }
 
-bool CheckServiceReachableAt(const std::wstring& url) {
-    DWORD tick = 0, status = 0;
-    std::string body;
-    try {
-        return PostAddressRequest(url, tick, body, status);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+bool CheckServiceReachableAt(const std::wstring& url) { return FetchAddressReplyAt(url).answered; }

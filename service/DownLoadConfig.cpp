@@ -159,6 +159,12 @@ void CDownLoadConfig::InitConfig() {
     if (TotalSize() == 0) RecountTotalSize();
 }
 
+void CDownLoadConfig::LoadStoredState() {
+    LoadTaskState();
+    UpdateOverallStatus();
+    if (TotalSize() == 0) RecountTotalSize();
+}
+
 void CDownLoadConfig::LoadTaskState() {
     std::string downloadingPath;
     int32_t downloadingSel = 0;

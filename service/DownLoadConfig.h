@@ -98,6 +98,9 @@ public:
 
     // Start-up: load the documents, ask the service, store "fileInfo".
     void InitConfig();
+    // Start-up without the service: the documents only, the address reply
+    // merged later (MergeFetchedAddress, then WriteFileInfo).
+    void LoadStoredState();
     void LoadTaskState();
 
     // The record of a path; a missing one is inserted empty (status 0). Only

@@ -10,6 +10,16 @@ namespace {
 const DWORD kFormPostFlags = 0x84400F00;
 const wchar_t kDefaultAgent[] = L"Orlen HTTP Client Class";
 
+// WinINet's own limits let a service that accepts and never answers hold a
+// post for minutes; a few seconds each way is plenty for a form on any link.
+void SetFormTimeouts(HINTERNET handle) {
+    DWORD ms = kFormTimeoutMs;
+    for (DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+        if (!WinInet().InternetSetOptionW(handle, option, &ms, sizeof(ms)))
+            throw httpclientexceptionW(kHttpSetOptionFailed, GetLastError());
+}
+
 DWORD CheckedAdd(DWORD a, size_t b) {
     if (b > std::numeric_limits<DWORD>::max() - a) throw httpclientexceptionW(kHttpOverflow);
     return DWORD(a + b);
@@ -121,6 +131,7 @@ void CHttpClientT::StartPost(const std::wstring& url, DWORD flags) {
     CInternetHandle internet(WinInet().InternetOpenW(agent_ ? agent_->c_str() : kDefaultAgent, accessType_,
                                                      OrNull(proxy_), OrNull(proxyBypass_), openFlags_));
     if (!internet) throw httpclientexceptionW(kHttpOpenFailed, GetLastError());
+    SetFormTimeouts(internet.get());
 
     CHttpUrlAnalyzerT target;
     target.Analyze(url);
@@ -142,6 +153,7 @@ void CHttpClientT::StartPost(const std::wstring& url, DWORD flags) {
     CInternetHandle request(WinInet().HttpOpenRequestA(connection.get(), "POST", object.c_str(), "HTTP/1.1",
                                                        nullptr, acceptTypes, flags, 0));
     if (!request) throw httpclientexceptionW(kHttpOpenRequestFailed, GetLastError());
+    SetFormTimeouts(request.get());
 
     if (flags & INTERNET_FLAG_PRAGMA_NOCACHE) AddHeaderLine(request.get(), L"Cache-Control", L"no-cache");
     for (const auto& header : headers_) AddHeaderLine(request.get(), header.name, header.value.value_or(L""));

@@ -93,6 +93,9 @@ private:
     CInternetHandle internet_, connection_, request_;
 };
 
+// Connect, send and receive limit of every form post's handles.
+const DWORD kFormTimeoutMs = 5000;
+
 // Reply bodies are read into a buffer of this many bytes plus a terminating zero.
 const DWORD kFormReplyLimit = 131072;
 

@@ -12,5 +12,6 @@ int MsgBoxWidth(int measuredWidth, bool hasRightButton, int dpi = 96);
 
 // Top-left corner of a menu of size `menu` for the pointer at `cursor`: at the
 // pointer, or ending 5 pixels left of it when it would pass the work area's
-// right edge; always 10 pixels above the pointer.
+// right edge; 10 pixels above the pointer, or 10 below it when there is no
+// room above; always inside `workArea` (the pointer's monitor's).
 POINT TrayMenuOrigin(POINT cursor, SIZE menu, const RECT& workArea);

@@ -11,11 +11,13 @@ constexpr DWORD kTrayMenuExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW;  // 0
 constexpr const wchar_t* kTrayMenuTitle = L"系统托盘菜单";
 constexpr UINT kTrayMenuResult = 1;
 
-RECT WorkAreaOf(HWND hWnd) {
+// The work area of the monitor the pointer is on: the menu opens there,
+// whichever monitor the main window is on.
+RECT WorkAreaAt(POINT cursor) {
     MONITORINFO info = {};
     info.cbSize = sizeof(info);
     RECT area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    if (::GetMonitorInfoW(::MonitorFromWindow(hWnd, MONITOR_DEFAULTTOPRIMARY), &info)) area = info.rcWork;
+    if (::GetMonitorInfoW(::MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info)) area = info.rcWork;
     return area;
 }
 
@@ -41,7 +43,7 @@ void CTrayMenuDlg::PlaceAt(POINT cursor) {
     RECT rc = {};
     ::GetWindowRect(m_hWnd, &rc);
     SIZE size = {rc.right - rc.left, rc.bottom - rc.top};
-    POINT origin = TrayMenuOrigin(cursor, size, WorkAreaOf(m_hWnd));
+    POINT origin = TrayMenuOrigin(cursor, size, WorkAreaAt(cursor));
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 

@@ -13,6 +13,7 @@
 #include "AppTestSupport.h"
 #include "app/DownLoadDlg.h"
 #include "app/ExitProcedure.h"
+#include "app/ProgressText.h"
 #include "base/AppMessages.h"
 #include "common/GameServiceClient.h"
 #include "common/ScopedTestReset.h"
@@ -191,6 +192,35 @@ TEST_F(MainWindowScale, LaysOutAndTakesClicksAtTheScreensScale) {
     EXPECT_EQ(L"btnMin", dialog_->GetPaintManager().FindControl(minimise)->GetName());
     apptest::ClickAt(hwnd, minimise.x, minimise.y);
     EXPECT_TRUE(PumpUntil([&] { return IsIconic(hwnd) != FALSE; }, 10000));
+}
+
+// Every text of the speed line fits its box on one line at the screen's
+// scale: what the line says while bytes do not flow, and the longest speed line.
+TEST_F(MainWindowScale, EveryTextOfTheSpeedLineFitsItsBox) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    auto* line = static_cast<SkinUI::CLabelUI*>(Control(L"lbSpeedTime"));
+    ASSERT_NE(nullptr, line);
+    ASSERT_TRUE(PumpUntil([&] { return !IsRectEmpty(&line->GetPos()); }, 10000));
+    SkinUI::TFontInfo* font = dialog_->GetPaintManager().GetFontInfo(line->GetFont());
+    ASSERT_NE(nullptr, font);
+    const RECT box = line->GetPos();
+    const int room = box.right - box.left;
+    SkinUI::WindowDC screen(nullptr);
+    SkinUI::SelectGuard select(screen.Get(), font->hFont);
+    const std::wstring texts[] = {
+        StateLineText(LineState::kConnecting),      StateLineText(LineState::kPaused),
+        StateLineText(LineState::kServiceAway),     StateLineText(LineState::kServerFailing),
+        StateLineText(LineState::kDiskFull),        StateLineText(LineState::kVerifying, 100),
+        StateLineText(LineState::kFetchingAgain),   FormatSpeedAndTime(1ull << 40, 0, 1023),
+        FormatSpeedAndTime(1ull << 34, 0, 1048575), FormatSpeedAndTime(1ull << 34, 0, 1048575 * 900),
+    };
+    for (const std::wstring& text : texts) {
+        SIZE extent = {};
+        ASSERT_TRUE(GetTextExtentPoint32W(screen.Get(), text.c_str(), int(text.size()), &extent));
+        EXPECT_LE(extent.cx, room) << "text " << (&text - texts) << " at " << SkinUI::WindowDpi(hwnd)
+                                   << " DPI";
+    }
 }
 
 }  // namespace

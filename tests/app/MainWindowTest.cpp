@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppTestSupport.h"
@@ -20,7 +23,9 @@
 #include "app/DownLoadWebHandler.h"
 #include "app/ExitProcedure.h"
 #include "app/FolderSecurity.h"
+#include "app/TaskbarProgress.h"
 #include "app/TrayIcon.h"
+#include "app/WindowPlacement.h"
 #include "base/AppMessages.h"
 #include "base/Autorun.h"
 #include "base/Log.h"
@@ -32,11 +37,13 @@
 #include "common/TestVolume.h"
 #include "download/ReachabilityPoll.h"
 #include "download/SegmentTable.h"
+#include "download/ThreadByteCounters.h"
 #include "download/ThreadPool.h"
 #include "download/TickScheduler.h"
 #include "download/WebRequest.h"
 #include "service/DownLoadConfig.h"
 #include "service/DriveSource.h"
+#include "service/HttpClient.h"
 #include "service/Md5.h"
 #include "service/RegistryStore.h"
 #include "service/StatReporter.h"
@@ -53,7 +60,11 @@ using uitest::PumpUntil;
 namespace {
 
 const wchar_t kStartingText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 \u5927\u4e8e1\u5929";
-const wchar_t kNoSpeedText[] = L"0KB/S \u5269\u4f59\u65f6\u95f4 00:00:01";
+const wchar_t kPausedText[] = L"\u5df2\u6682\u505c";  // 已暂停
+const wchar_t kServiceAwayText[] =
+    L"\u7f51\u7edc\u8fde\u63a5\u4e2d\u65ad\uff0c\u6b63\u5728\u91cd\u8bd5\u2026";  // 网络连接中断，正在重试…
+const wchar_t kServerBusyText[] =
+    L"\u670d\u52a1\u5668\u7e41\u5fd9\uff0c\u6b63\u5728\u91cd\u8bd5\u2026";  // 服务器繁忙，正在重试…
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -96,7 +107,9 @@ protected:
         boxes_.reset();
     }
 
-    HWND Open(std::function<DWORD()> tick = nullptr) {
+    // Opens the window and, unless told otherwise, handles messages until the
+    // service's answer to the start-up address request is in.
+    HWND Open(std::function<DWORD()> tick = nullptr, bool awaitService = true) {
         dialog_ = std::make_unique<CDownLoadDlg>();
         if (tick) dialog_->SetTickSource(std::move(tick));
         HWND hwnd = dialog_->Create(
@@ -104,7 +117,24 @@ protected:
             WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
             WS_EX_WINDOWEDGE);
         if (hwnd) dialog_->ShowWindow(true);
+        if (hwnd && awaitService) EXPECT_TRUE(AwaitService()) << "no answer to the start-up request";
         return hwnd;
+    }
+
+    // The window's request to the service has had its answer handled.
+    bool AwaitService() {
+        return PumpHoldingTheSlidesVerdict([&] { return !dialog_->AskingService(); }, 30000);
+    }
+
+    // Handles messages (the slides' verdict aside) until cond holds.
+    bool AwaitFor(const std::function<bool()>& cond, DWORD timeoutMs) {
+        return PumpHoldingTheSlidesVerdict(cond, timeoutMs);
+    }
+
+    // The download button as the player presses it, then the service's answer.
+    void Press() {
+        dialog_->OnDownloadButton();
+        EXPECT_TRUE(AwaitService()) << "no answer to the button's request";
     }
 
     SkinUI::CControlUI* Control(const wchar_t* name) { return dialog_->GetPaintManager().FindControl(name); }
@@ -396,7 +426,7 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 150000}"));
     ASSERT_TRUE(Open());
 
-    dialog_->OnDownloadButton();
+    Press();
     EXPECT_EQ(kDownloading, dialog_->Status());
     EXPECT_FALSE(dialog_->Paused());
     EXPECT_EQ(L"stopDownload.png", ButtonImage());
@@ -410,7 +440,7 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     // The progress job's line replaces the starting text once bytes arrive.
     ASSERT_TRUE(PumpUntil([&] { return Text(L"lbSpeedTime") != kStartingText; }, 20000));
 
-    dialog_->OnDownloadButton();
+    Press();
     EXPECT_EQ(kPaused, dialog_->Status());
     EXPECT_TRUE(dialog_->Paused());
     EXPECT_EQ(L"keepOnDownload.png", ButtonImage());
@@ -418,10 +448,15 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     PostMessageW(hwnd(), WM_PROGRESS, 9999, 0);
     Drain();
     EXPECT_EQ(line, Text(L"lbSpeedTime")) << "a held download shows no progress";
+    EXPECT_EQ(kPausedText, line);
+    PostMessageW(hwnd(), WM_PROGRESS, 4321, 0);
+    Drain();
+    EXPECT_EQ(43, Bar()) << "a held download's bar shows what is on disk";
+    EXPECT_EQ(L"43.21%", Text(L"lbProgress"));
     dialog_->PauseDownload();
     EXPECT_EQ(kPaused, dialog_->Status());
 
-    dialog_->OnDownloadButton();
+    Press();
     EXPECT_EQ(kDownloading, dialog_->Status());
     EXPECT_EQ(L"stopDownload.png", ButtonImage());
 
@@ -432,6 +467,7 @@ TEST_F(MainWindowTest, StartPauseContinueAndTheServiceGoingAwayAndBack) {
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kPaused; }, 30000));
     EXPECT_EQ(L"keepOnDownload.png", ButtonImage());
     EXPECT_FALSE(dialog_->Connected());
+    EXPECT_EQ(kServiceAwayText, Text(L"lbSpeedTime"));
     ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": false}"));
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kDownloading; }, 60000));
     EXPECT_EQ(L"stopDownload.png", ButtonImage());
@@ -454,7 +490,7 @@ TEST_F(MainWindowTest, AFullDiskHoldsTheDownloadUntilThereIsRoom) {
     const std::wstring chosen = volume.Root() + L"game";
     ASSERT_TRUE(CreateDirectoryW(chosen.c_str(), nullptr));
     ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));
-    dialog_->OnDownloadButton();
+    Press();
     ASSERT_EQ(kDownloading, dialog_->Status());
     ASSERT_TRUE(PumpUntil([] { return gameservice::CountRequests("/files/full.bin") > 0; }, 30000));
     const std::wstring filler = volume.Root() + L"filler.bin";
@@ -481,7 +517,7 @@ TEST_F(MainWindowTest, AFullDiskHoldsTheDownloadUntilThereIsRoom) {
 
     ASSERT_TRUE(DeleteFileW(filler.c_str()));
     ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": null}"));
-    dialog_->OnDownloadButton();
+    Press();
     EXPECT_EQ(kDownloading, dialog_->Status());
     ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kFinished; }, 120000));
     EXPECT_EQ(testsupport::ReadFileBytes(gameservice::CatalogFolder() + L"full.bin"),
@@ -530,7 +566,7 @@ TEST_F(MainWindowTest, AStartWhileTheServiceIsAwayTellsThePlayer) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
     ASSERT_TRUE(Open());
     ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));
-    dialog_->OnDownloadButton();
+    Press();
     ASSERT_EQ(1u, boxes_->Messages().size());
     EXPECT_EQ(L"\u8bf7\u68c0\u67e5\u7f51\u7edc\u8fde\u63a5\u662f\u5426\u901a\u7545", boxes_->Messages()[0]);
     EXPECT_EQ(kNotStarted, dialog_->Status());
@@ -554,7 +590,8 @@ TEST_F(MainWindowTest, AnUnreachableStartGetsTheAddressesWhenTheServiceComesBack
     ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": false}"));
     // The browser's own verdict on the page it then starts (an error: no HTML engine here)
     // may follow within milliseconds; the start is what is looked at.
-    ASSERT_TRUE(PumpHoldingTheSlidesVerdict([&] { return dialog_->Connected(); }, 30000));
+    ASSERT_TRUE(PumpHoldingTheSlidesVerdict([&] { return dialog_->Connected() && !dialog_->AskingService(); },
+                                            30000));
     EXPECT_EQ(L"\u4e91\u57a3  1.0.0", Text(L"lbGameName"));
     EXPECT_EQ(L"3.00M", Text(L"lbGameSize"));
     EXPECT_EQ(1u, CDownLoadConfig::Instance().TaskSnapshot().size());
@@ -668,7 +705,7 @@ TEST_F(MainWindowTest, AStartThatFindsEveryFileCompleteGoesStraightToFinished) {
     const int filesBefore = gameservice::CountRequests("/files/");
     SetAutorun(true);
 
-    dialog_->OnDownloadButton();
+    Press();
     EXPECT_EQ(kFinished, dialog_->Status());
     // The same end as a download whose last check just passed.
     EXPECT_EQ(ERROR_FILE_NOT_FOUND,
@@ -707,16 +744,16 @@ TEST_F(MainWindowTest, PausesAndContinuesAtAnyMomentStillFinishEveryFile) {
         ASSERT_TRUE(apptest::WriteCatalogFile(name, size, char('a' + size % 26)));
     ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 400000}"));
     ASSERT_TRUE(Open());
-    dialog_->OnDownloadButton();
+    Press();
     ASSERT_EQ(kDownloading, dialog_->Status());
 
     // Both segments of p1 with the workers, none queued: continuing must not
     // plan them again.
     ASSERT_TRUE(PumpUntil([] { return gameservice::CountRequests("/files/p1.bin") == 2; }, 30000));
     ASSERT_EQ(0u, CThreadPool::Instance().QueueSize());
-    dialog_->OnDownloadButton();
+    Press();
     ASSERT_EQ(kPaused, dialog_->Status());
-    dialog_->OnDownloadButton();
+    Press();
     ASSERT_EQ(kDownloading, dialog_->Status());
     EXPECT_EQ(0u, CThreadPool::Instance().QueueSize()) << "segments with the workers were queued again";
 
@@ -727,9 +764,9 @@ TEST_F(MainWindowTest, PausesAndContinuesAtAnyMomentStillFinishEveryFile) {
     };
     for (int press = 0; press < 40 && dialog_->Status() != kFinished; ++press) {
         uitest::PumpFor(100 + next(900));
-        if (dialog_->Status() != kFinished) dialog_->OnDownloadButton();
+        if (dialog_->Status() != kFinished) Press();
     }
-    if (dialog_->Status() == kPaused) dialog_->OnDownloadButton();
+    if (dialog_->Status() == kPaused) Press();
     for (const std::wstring& box : boxes_->Messages()) ADD_FAILURE() << "message box: " << WideToUtf8(box);
     const bool finished = PumpUntil([&] { return dialog_->Status() == kFinished; }, 180000);
     const std::wstring current = CSegmentTable::Instance().CurrentTask();
@@ -833,13 +870,15 @@ TEST_F(MainWindowTest, StartUpWithOnlyADigestCheckPendingShowsNearlyDoneThenFini
     CDownLoadConfig::Instance().SetFolder(folder);
     SetAutorun(true);
 
-    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Open(nullptr, false));
     // Before any message is handled: the digest check of b.bin is still running.
     EXPECT_EQ(kDownloading, dialog_->Status());
     EXPECT_FALSE(dialog_->Paused());
     EXPECT_EQ(99, Bar());
     EXPECT_EQ(L"99.99%", Text(L"lbProgress"));
-    EXPECT_EQ(kNoSpeedText, Text(L"lbSpeedTime"));
+    // The line follows the check, never a made-up remaining time.
+    EXPECT_EQ(0u, Text(L"lbSpeedTime").find(L"\u6b63\u5728\u6821\u9a8c\u6587\u4ef6\u2026 "))
+        << WideToUtf8(Text(L"lbSpeedTime"));
     EXPECT_EQ(L"stopDownload.png", ButtonImage());
     EXPECT_TRUE(Shown(L"layProgress"));
     EXPECT_FALSE(Shown(L"layPath"));
@@ -881,7 +920,7 @@ TEST_F(MainWindowTest, TheDownloadFolderItCreatesLetsNoOneElseIn) {
     const std::wstring folder = CDownLoadConfig::Instance().Folder();
     apptest::RemoveTree(folder);
     ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.c_str()));
-    dialog_->OnDownloadButton();
+    Press();
     if (dialog_->Status() == kDownloading) dialog_->PauseDownload();
     std::set<std::wstring> full, other;
     ASSERT_TRUE(apptest::AllowedSidsOf(folder, full, other)) << "no folder made";
@@ -917,7 +956,7 @@ TEST_F(MainWindowTest, AnInstallerChangedSinceItsCheckIsNotStartedButFetchedAgai
     ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));
     const std::wstring installer = chosen + L"\\setup.cmd";
 
-    dialog_->OnDownloadButton();
+    Press();
     EXPECT_EQ(kDownloading, dialog_->Status())
         << "the download ended as if the installer were the checked one";
     dialog_->PauseDownload();
@@ -934,3 +973,458 @@ TEST_F(MainWindowTest, AnInstallerChangedSinceItsCheckIsNotStartedButFetchedAgai
 }
 
 }  // namespace
+
+namespace {
+
+const wchar_t kConnectingText[] = L"\u6b63\u5728\u8fde\u63a5\u670d\u52a1\u5668\u2026";  // 正在连接服务器…
+const wchar_t kCheckNetwork[] = L"\u8bf7\u68c0\u67e5\u7f51\u7edc\u8fde\u63a5\u662f\u5426\u901a\u7545";
+
+// Sends WM_NULL to the main window from a thread of its own every 20 ms and
+// counts the sends the window did not answer within 100 ms.
+class ResponsivenessProbe {
+public:
+    explicit ResponsivenessProbe(HWND window)
+        : window_(window), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        thread_ = std::thread([this] { Loop(); });
+    }
+    ~ResponsivenessProbe() { Stop(); }
+    void Stop() {
+        SetEvent(stop_.get());
+        if (thread_.joinable()) thread_.join();
+    }
+    int Probes() const { return probes_.load(); }
+    int Misses() const { return misses_.load(); }
+
+private:
+    void Loop() {
+        while (WaitForSingleObject(stop_.get(), 20) == WAIT_TIMEOUT) {
+            DWORD_PTR result = 0;
+            ++probes_;
+            if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result)) ++misses_;
+        }
+    }
+    HWND window_;
+    CHandle stop_;
+    std::thread thread_;
+    std::atomic<int> probes_{0}, misses_{0};
+};
+
+// Bytes the workers have received.
+uint64_t BytesReceived() { return ThreadByteCounters::Instance().Total(); }
+
+}  // namespace
+
+// A service that accepts the connection and never answers: the window is
+// there at once saying it connects, answers all the while, and hears the
+// failure within the form posts' timeouts, for the start-up request and for
+// the player's start alike.
+TEST_F(MainWindowTest, AServiceThatNeverAnswersNeverHoldsTheWindow) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
+    ASSERT_TRUE(gameservice::SetFaults("{\"hold_forms\": true}"));
+    // Each request fails within its timeouts; statistics events may go out
+    // (and be held as long) between two of them.
+    const DWORD bound = 6 * kFormTimeoutMs;
+    ASSERT_TRUE(Open(nullptr, false));
+    ResponsivenessProbe probe(hwnd());
+    EXPECT_TRUE(dialog_->AskingService());
+    EXPECT_EQ(kConnectingText, Text(L"lbSpeedTime"));
+    EXPECT_TRUE(AwaitFor([&] { return !dialog_->AskingService(); }, bound))
+        << "no failure within the timeouts";
+    EXPECT_FALSE(dialog_->Connected());
+    EXPECT_TRUE(CTickScheduler::Instance().HasJob(kJobReachability));
+
+    dialog_->OnDownloadButton();
+    EXPECT_TRUE(dialog_->AskingService()) << "the click waits for nothing";
+    EXPECT_TRUE(AwaitFor([&] { return !boxes_->Messages().empty(); }, bound))
+        << "no failure within the timeouts";
+    ASSERT_EQ(1u, boxes_->Messages().size());
+    EXPECT_EQ(kCheckNetwork, boxes_->Messages()[0]);
+    EXPECT_EQ(kNotStarted, dialog_->Status());
+    probe.Stop();
+    EXPECT_GT(probe.Probes(), 20);
+    EXPECT_EQ(0, probe.Misses()) << "WM_NULL unanswered within 100 ms, of " << probe.Probes();
+    gameservice::Release();
+}
+
+// A statistics post that the service holds: the limited transfer keeps its
+// rate and the positions keep being saved, since neither waits for it.
+TEST_F(MainWindowTest, AHeldStatisticsPostHoldsNeitherTheLimitedTransferNorItsSaves) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"limited.bin", 12 * 1048576, 'l'));
+    ASSERT_TRUE(Open());
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    config.isLimit.store(1);
+    config.speed.store(200);
+    Press();
+    ASSERT_EQ(kDownloading, dialog_->Status());
+    ASSERT_TRUE(PumpUntil([] { return BytesReceived() > 200000; }, 30000));
+
+    ASSERT_TRUE(gameservice::SetFaults("{\"hold_forms\": true}"));
+    ReportException(2, L"held report");
+    uitest::PumpFor(1000);  // the statistics job has handed the event to its post by now
+    const uint64_t before = BytesReceived();
+    std::wstring saved, last;
+    ReadRegString(L"tasking", last);
+    int saves = 0;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 8000) {
+        uitest::PumpFor(200);
+        if (ReadRegString(L"tasking", saved) && saved != last) {
+            ++saves;
+            last = saved;
+        }
+    }
+    const uint64_t sent = BytesReceived() - before;
+    gameservice::Release();
+    // 200 KB/s for 8 s is 1.6 MB; a tick thread held by the post sends none for the post's length.
+    EXPECT_GT(sent, 1000000u) << "bytes sent while the statistics post was held";
+    EXPECT_GE(saves, 2) << "saves while the statistics post was held";
+}
+
+// A file server that refuses is named on the speed line while nothing
+// arrives; once it sends, the line is what arrives: a 200 KB/s limit over a
+// server that sends 20,000 bytes/s per connection reads near that, not near the limit.
+TEST_F(MainWindowTest, TheSpeedLineNamesAFailingFileServerThenReadsWhatArrives) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"measured.bin", 400000, 'm'));  // one range: 20 s at that pace
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse_files\": true}"));
+    ASSERT_TRUE(Open());
+    CDownLoadConfig& config = CDownLoadConfig::Instance();
+    config.isLimit.store(1);
+    config.speed.store(200);
+    Press();
+    ASSERT_EQ(kDownloading, dialog_->Status());
+    EXPECT_TRUE(PumpUntil([&] { return Text(L"lbSpeedTime") == kServerBusyText; }, 60000))
+        << WideToUtf8(Text(L"lbSpeedTime"));
+
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse_files\": false, \"slow_bps\": 20000}"));
+    std::wstring line;
+    auto speedKb = [&] {
+        line = Text(L"lbSpeedTime");
+        return line.find(L"KB/S ") == std::wstring::npos ? -1.0 : std::wcstod(line.c_str(), nullptr);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return speedKb() > 0; }, 90000)) << WideToUtf8(line);
+    uitest::PumpFor(6000);  // the meter's window fills with what arrives
+    const double shown = speedKb();
+    // One connection at 20,000 bytes/s: about 19.5 KB/s.
+    EXPECT_GT(shown, 5.0) << WideToUtf8(line);
+    EXPECT_LT(shown, 100.0) << "a speed made from the limit: " << WideToUtf8(line);
+    EXPECT_TRUE(PumpUntil([&] { return dialog_->Status() == kFinished; }, 90000));
+}
+
+namespace {
+
+// What the program asked of the shell's notification area, as the shell would have seen it.
+struct TrayCall {
+    DWORD message;
+    UINT flags;
+    std::wstring tip, infoTitle, info;
+};
+std::vector<TrayCall> g_trayCalls;
+int g_addsToRefuse = 0;
+
+BOOL WINAPI RecordTrayCall(DWORD message, PNOTIFYICONDATAW data) {
+    g_trayCalls.push_back({message, data->uFlags, data->szTip, data->szInfoTitle, data->szInfo});
+    if (message == NIM_ADD && g_addsToRefuse > 0) {
+        --g_addsToRefuse;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Routes the tray icon's records to RecordTrayCall for one test.
+class ScopedTrayRecording {
+public:
+    ScopedTrayRecording() {
+        g_trayCalls.clear();
+        g_addsToRefuse = 0;
+        SetTrayShellForTest(RecordTrayCall);
+    }
+    ~ScopedTrayRecording() { SetTrayShellForTest(nullptr); }
+};
+
+int CountTrayCalls(DWORD message) {
+    return int(std::count_if(g_trayCalls.begin(), g_trayCalls.end(),
+                             [&](const TrayCall& c) { return c.message == message; }));
+}
+
+std::wstring LastTip() {
+    for (auto it = g_trayCalls.rbegin(); it != g_trayCalls.rend(); ++it)
+        if (it->flags & NIF_TIP) return it->tip;
+    return L"";
+}
+
+// The taskbar button's progress as an ITaskbarList3 of the test's own records it.
+class RecordingTaskbar : public ITaskbarList3 {
+public:
+    struct Call {
+        TBPFLAG state;
+        ULONGLONG value;
+    };
+    std::vector<Call> calls;  // the state, with the value set after it (or the last one)
+    TBPFLAG state = TBPF_NOPROGRESS;
+    ULONGLONG value = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE HrInit() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE AddTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE DeleteTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ActivateTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetProgressValue(HWND, ULONGLONG completed, ULONGLONG total) override {
+        value = total ? completed * 10000 / total : 0;
+        if (!calls.empty()) calls.back().value = value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetProgressState(HWND, TBPFLAG flags) override {
+        state = flags;
+        calls.push_back({flags, value});
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RegisterTab(HWND, HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE UnregisterTab(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetTabOrder(HWND, HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetTabActive(HWND, HWND, DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND, HICON, LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT*) override { return S_OK; }
+};
+
+class ScopedTaskbarFactory {
+public:
+    explicit ScopedTaskbarFactory(CTaskbarProgress::Factory factory) {
+        CTaskbarProgress::SetFactoryForTest(std::move(factory));
+    }
+    ~ScopedTaskbarFactory() { CTaskbarProgress::SetFactoryForTest(nullptr); }
+};
+
+void SendShellBroadcast(HWND window, const wchar_t* name) {
+    SendMessageW(window, RegisterWindowMessageW(name), 0, 0);
+}
+
+}  // namespace
+
+// The taskbar button shows the download once the shell made it: normal with
+// the percentage, paused while held, error while the disk is full, nothing
+// once finished. Without the interface the same download goes as well.
+TEST_F(MainWindowTest, TheTaskbarButtonFollowsTheDownloadAndAMissingInterfaceIsHarmless) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"bar.bin", 9 * 1048576, 'b'));  // three ranges
+    // Outlives the window, which may hold it until the fixture's tear-down.
+    static RecordingTaskbar taskbar;
+    for (const bool withInterface : {true, false}) {
+        SCOPED_TRACE(withInterface ? "with the interface" : "without it");
+        taskbar.calls.clear();
+        taskbar.state = TBPF_NOPROGRESS;
+        taskbar.value = 0;
+        ScopedTaskbarFactory factory([&]() -> ITaskbarList3* { return withInterface ? &taskbar : nullptr; });
+        ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 300000}"));
+        ASSERT_TRUE(Open());
+        SendShellBroadcast(hwnd(), L"TaskbarButtonCreated");
+        Press();
+        ASSERT_EQ(kDownloading, dialog_->Status());
+        if (withInterface) EXPECT_EQ(TBPF_NORMAL, taskbar.state);
+        PostMessageW(hwnd(), WM_PROGRESS, 4321, 0);  // progress as the job posts it
+        Drain();
+        if (withInterface) {
+            EXPECT_EQ(TBPF_NORMAL, taskbar.state);
+            EXPECT_EQ(4321u, taskbar.value);
+        }
+        Press();  // pause
+        if (withInterface) EXPECT_EQ(TBPF_PAUSED, taskbar.state);
+        dialog_->PauseForFullDisk();
+        if (withInterface) EXPECT_EQ(TBPF_ERROR, taskbar.state);
+        ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 0}"));
+        Press();  // continue
+        EXPECT_TRUE(PumpUntil([&] { return dialog_->Status() == kFinished; }, 60000));
+        if (withInterface) {
+            EXPECT_EQ(TBPF_NOPROGRESS, taskbar.state);
+            ASSERT_GE(taskbar.calls.size(), 4u);
+        }
+        DestroyWindow(hwnd());
+        Drain();
+        dialog_.reset();
+        CThreadPool::Instance().ResetForTest();
+        apptest::ClearProgramState();
+        DeleteFileW((CDownLoadConfig::Instance().Folder() + L"bar.bin").c_str());
+        CDownLoadConfig::Instance().ResetForTest();
+    }
+}
+
+// The tray icon: its tooltip follows the download; an add the shell refuses
+// is tried again until it succeeds, and a new notification area gets it again;
+// a hidden window's finished download is told by a balloon whose click brings
+// the window back.
+TEST_F(MainWindowTest, TheTrayIconKeepsItsPlaceAndTellsWhatHappens) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"tray.bin", 2 * 1048576, 't'));
+    ScopedTrayRecording tray;
+    ASSERT_TRUE(Open());
+    g_addsToRefuse = 2;  // the shell is not ready yet at logon
+    dialog_->ShowTrayIcon();
+    int tries = 0;
+    EXPECT_TRUE(PumpUntil([&] { return (tries = CountTrayCalls(NIM_ADD)) == 3; }, 30000)) << tries << " adds";
+    uitest::PumpFor(3500);
+    EXPECT_EQ(3, CountTrayCalls(NIM_ADD)) << "an icon in place is not added again";
+    SendShellBroadcast(hwnd(), L"TaskbarCreated");
+    EXPECT_EQ(4, CountTrayCalls(NIM_ADD)) << "Explorer restarted: the icon is added again";
+    EXPECT_EQ(L"\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668", g_trayCalls.back().tip);
+
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 300000}"));
+    Press();
+    ASSERT_TRUE(PumpUntil([&] { return LastTip().find(L"/S ") != std::wstring::npos; }, 30000))
+        << WideToUtf8(LastTip());
+    const std::wstring downloading = LastTip();
+    EXPECT_EQ(0u, downloading.find(L"\u4e91\u57a3  1.0.0\n")) << WideToUtf8(downloading);
+    EXPECT_NE(std::wstring::npos, downloading.find(Text(L"lbProgress").substr(0, 1)))
+        << WideToUtf8(downloading);
+    EXPECT_NE(std::wstring::npos, downloading.find(L"%")) << WideToUtf8(downloading);
+    Press();  // pause
+    EXPECT_NE(std::wstring::npos, LastTip().find(kPausedText)) << WideToUtf8(LastTip());
+
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 0}"));
+    PostMessageW(hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);  // hidden to the tray
+    Drain();
+    ASSERT_FALSE(IsWindowVisible(hwnd()));
+    Press();  // continue
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kFinished; }, 60000));
+    const auto balloon = std::find_if(g_trayCalls.begin(), g_trayCalls.end(),
+                                      [](const TrayCall& c) { return (c.flags & NIF_INFO) != 0; });
+    ASSERT_NE(g_trayCalls.end(), balloon) << "no balloon for the finished download";
+    EXPECT_EQ(L"\u6e38\u620f\u4e0b\u8f7d\u5b8c\u6210", balloon->info);
+    EXPECT_EQ(L"\u300a\u4e91\u57a3\u300b\u4e0b\u8f7d\u5668", LastTip()) << "finished: the plain name";
+    SendMessageW(hwnd(), WM_TRAY_NOTIFY, TRAY_ICON_ID, NIN_BALLOONUSERCLICK);
+    Drain();
+    EXPECT_TRUE(IsWindowVisible(hwnd()));
+}
+
+// A message raised while the window is hidden brings it back first, so that
+// the box has a visible owner on the taskbar.
+TEST_F(MainWindowTest, AMessageWhileHiddenBringsTheWindowBack) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 1048576, 'g'));
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));
+    PostMessageW(hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Drain();
+    ASSERT_FALSE(IsWindowVisible(hwnd()));
+    Press();
+    ASSERT_EQ(1u, boxes_->Messages().size());
+    EXPECT_TRUE(IsWindowVisible(hwnd()));
+}
+
+// The window opens where it was last closed while that place is on a
+// monitor; a place no monitor shows any more centres it on the pointer's.
+TEST_F(MainWindowTest, TheWindowOpensWhereItWasLastClosed) {
+    ASSERT_TRUE(Open());
+    SetWindowPos(hwnd(), nullptr, 37, 41, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PostMessageW(hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);  // closed to the tray: the place is kept
+    Drain();
+    std::wstring stored;
+    ASSERT_TRUE(ReadRegString(L"windowPos", stored));
+    EXPECT_EQ(L"37,41", stored);
+    DestroyWindow(hwnd());
+    Drain();
+    dialog_.reset();
+
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    SetCursorPos((work.left + work.right) / 2, (work.top + work.bottom) / 2);
+    struct {
+        const wchar_t* stored;
+        bool keeps;
+        POINT at;
+    } const cases[] = {{L"37,41", true, {37, 41}}, {L"-30000,-30000", false, {}}, {L"nonsense", false, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.stored));
+        ASSERT_TRUE(WriteRegString(c.stored, L"windowPos"));
+        ASSERT_TRUE(Open());
+        dialog_->PlaceOnScreen();
+        RECT rc;
+        GetWindowRect(hwnd(), &rc);
+        if (c.keeps) {
+            EXPECT_EQ(c.at.x, rc.left);
+            EXPECT_EQ(c.at.y, rc.top);
+        } else {
+            const POINT centre = CenteredPosition({rc.right - rc.left, rc.bottom - rc.top}, work, work);
+            EXPECT_EQ(centre.x, rc.left);
+            EXPECT_EQ(centre.y, rc.top);
+        }
+        DestroyWindow(hwnd());
+        Drain();
+        dialog_.reset();
+    }
+}
+
+// A press while the window still waits for the service's first answer is
+// not lost: it is carried out once the answer is in.
+TEST_F(MainWindowTest, APressBeforeTheFirstAnswerStartsOnceItIsIn) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"early.bin", 1048576, 'e'));
+    ASSERT_TRUE(gameservice::SetFaults("{\"form_delay_ms\": 1500}"));
+    ASSERT_TRUE(Open(nullptr, false));
+    ASSERT_TRUE(dialog_->AskingService());
+    dialog_->OnDownloadButton();
+    EXPECT_EQ(kNotStarted, dialog_->Status());
+    EXPECT_TRUE(AwaitFor([&] { return dialog_->Status() != kNotStarted && !dialog_->AskingService(); }, 30000));
+    EXPECT_NE(kPaused, dialog_->Status());
+    EXPECT_TRUE(boxes_->Messages().empty());
+}
+
+// A start with the service away shows what an earlier run left on disk and
+// says why nothing moves, instead of 0.00 %.
+TEST_F(MainWindowTest, AStartWithTheServiceAwayShowsWhatIsOnDisk) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"a.bin", 100000, 'a'));
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"b.bin", 300000, 'b'));
+    std::wstring downloads;
+    ASSERT_TRUE(GetDownloadsFolder(downloads));
+    const std::wstring folder = downloads + L"\\kv away\\";
+    apptest::MakeFolders(folder.substr(0, folder.size() - 1));
+    StoreEarlierRun(folder, {{L"a.bin", kTaskVerified}, {L"b.bin", kTaskNotStarted}});
+    DeleteFileW((folder + L"b.bin").c_str());  // only a.bin is on disk: a quarter of the bytes
+    const std::wstring before = CDownLoadConfig::Instance().Folder();
+    CDownLoadConfig::Instance().SetFolder(folder);
+    ASSERT_TRUE(gameservice::SetFaults("{\"refuse\": true}"));
+
+    ASSERT_TRUE(Open(nullptr, false));
+    EXPECT_EQ(L"25.00%", Text(L"lbProgress")) << "before the service answers";
+    EXPECT_EQ(25, Bar());
+    ASSERT_TRUE(AwaitService());
+    EXPECT_EQ(kPaused, dialog_->Status());
+    EXPECT_EQ(kServiceAwayText, Text(L"lbSpeedTime"));
+    uitest::PumpFor(1500);  // progress messages come while held
+    EXPECT_EQ(L"25.00%", Text(L"lbProgress"));
+    EXPECT_EQ(25, Bar());
+    CDownLoadConfig::Instance().SetFolder(before);
+    apptest::RemoveTree(folder);
+}
+
+// A file that failed its digest check is fetched again, and the line says so
+// for five seconds before the speed comes back.
+TEST_F(MainWindowTest, AFileFetchedAgainIsToldForAFewSeconds) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"again.bin", 5 * 1048576, 'r'));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 200000}"));
+    DWORD now = 70000;
+    ASSERT_TRUE(Open([&] { return now; }));
+    Press();
+    ASSERT_EQ(kDownloading, dialog_->Status());
+    const std::wstring again =
+        L"\u6587\u4ef6\u6821\u9a8c\u672a\u901a\u8fc7\uff0c\u6b63\u5728\u91cd\u65b0\u4e0b\u8f7d";  // 文件校验未通过，正在重新下载
+    PostMessageW(hwnd(), WM_VERIFY_DONE, 0, 0);
+    Drain();
+    EXPECT_EQ(again, Text(L"lbSpeedTime"));
+    const struct {
+        DWORD after;
+        bool stillTold;
+    } steps[] = {{1000, true}, {3999, true}, {1, false}};
+    for (const auto& step : steps) {
+        now += step.after;
+        PostMessageW(hwnd(), WM_PROGRESS, 100, reinterpret_cast<LPARAM>(new wchar_t[2]{L'x', 0}));
+        Drain();
+        // Afterwards the line is the progress job's again (this test's or the real one's).
+        EXPECT_EQ(step.stillTold, again == Text(L"lbSpeedTime")) << step.after;
+    }
+}

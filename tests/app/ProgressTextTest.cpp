@@ -7,15 +7,8 @@ namespace {
 const std::wstring kLeft = L" \u5269\u4f59\u65f6\u95f4 ";  // " 剩余时间 "
 const std::wstring kDay = L"\u5927\u4e8e1\u5929";          // 大于1天
 
-unsigned NoRandom() { return 0; }
-
-SpeedTimeText Unlimited(uint64_t total, uint32_t progress, uint64_t speed, ProgressTextState& st) {
-    return FormatSpeedAndTime(total, progress, speed, false, 0, NoRandom, st);
-}
-
 TEST(ProgressTextTest, ZeroSpeedMeansMoreThanADay) {
-    ProgressTextState st;
-    EXPECT_EQ(L"0KB/S" + kLeft + kDay, Unlimited(1 << 30, 5000, 0, st).text);
+    EXPECT_EQ(L"0KB/S" + kLeft + kDay, FormatSpeedAndTime(1 << 30, 5000, 0));
 }
 
 TEST(ProgressTextTest, SpeedUnits) {
@@ -30,8 +23,7 @@ TEST(ProgressTextTest, SpeedUnits) {
         {5 * 1048576 + 524288, L"5.50MB/S"},
     };
     for (const Case& c : cases) {
-        ProgressTextState st;
-        std::wstring text = Unlimited(100000000, 0, c.speed, st).text;
+        std::wstring text = FormatSpeedAndTime(100000000, 0, c.speed);
         EXPECT_EQ(c.prefix + kLeft, text.substr(0, c.prefix.size() + kLeft.size())) << c.speed;
     }
 }
@@ -48,58 +40,53 @@ TEST(ProgressTextTest, RemainingTimeTexts) {
 }
 
 TEST(ProgressTextTest, RemainingTimeFromTotalProgressAndSpeed) {
-    ProgressTextState st;
     // 100,000,000 bytes, half done, 10,000 bytes/s: 5000 s = 01:23:20.
-    EXPECT_EQ(L"9.77KB/S" + kLeft + L"01:23:20", Unlimited(100000000, 5000, 10000, st).text);
+    EXPECT_EQ(L"9.77KB/S" + kLeft + L"01:23:20", FormatSpeedAndTime(100000000, 5000, 10000));
 }
 
-TEST(ProgressTextTest, TheLineKeepsChangingBetweenEqualUpdates) {
-    ProgressTextState st;
-    std::wstring first = Unlimited(100000000, 5000, 10000, st).text;
-    std::wstring second = Unlimited(100000000, 5000, 10000, st).text;
-    EXPECT_EQ(L"9.77KB/S" + kLeft + L"01:23:20", first);
-    // Same remaining time: one second more; same shown value: 1.0 more.
-    EXPECT_EQ(L"10.77KB/S" + kLeft + L"01:23:21", second);
-}
-
-TEST(ProgressTextTest, ShownSpeedStaysNearTheLimit) {
-    unsigned sequence[] = {0, 29, 7, 15};
-    for (unsigned r : sequence) {
-        ProgressTextState st;
-        auto random = [r] { return r; };
-        SpeedTimeText fast = FormatSpeedAndTime(100000000, 0, 150000, true, 100, random, st);
-        EXPECT_EQ(100000u + r * 1000, fast.speedUsed);
-        EXPECT_EQ(0u, fast.speedUsed % 1000);
-        EXPECT_GE(fast.speedUsed, 100000u);
-        EXPECT_LE(fast.speedUsed, 129000u);
-
-        SpeedTimeText slow = FormatSpeedAndTime(100000000, 0, 50000, true, 100, random, st);
-        EXPECT_EQ(100000u - r * 1000, slow.speedUsed);
+// The line is the measurement: equal samples read alike, nothing is added to
+// the figure or to the time to make the line move.
+TEST(ProgressTextTest, EqualSamplesReadAlike) {
+    const struct {
+        uint64_t total;
+        uint32_t progress;
+        uint64_t speed;
+        std::wstring text;
+    } cases[] = {
+        {100000000, 5000, 10000, L"9.77KB/S" + kLeft + L"01:23:20"},
+        {3000000000ull, 2000, 1321206, L"1.26MB/S" + kLeft + L"00:30:16"},
+        {100000000, 0, 20480, L"20.00KB/S" + kLeft + L"01:21:22"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text, FormatSpeedAndTime(c.total, c.progress, c.speed)) << c.speed;
+        EXPECT_EQ(c.text, FormatSpeedAndTime(c.total, c.progress, c.speed)) << c.speed << ", again";
     }
-    ProgressTextState st;
-    EXPECT_EQ(105000u, FormatSpeedAndTime(100000000, 0, 105000, true, 100, NoRandom, st).speedUsed)
-        << "within ten percent of the limit the measurement is shown";
-    EXPECT_EQ(150000u, FormatSpeedAndTime(100000000, 0, 150000, false, 100, NoRandom, st).speedUsed);
 }
 
-// A stalled transfer under a small limit: the shown speed dips below the
-// limit by a random amount, which must never reach below nothing.
-TEST(ProgressTextTest, ASmallLimitNeverWrapsTheShownSpeed) {
-    for (int limit : {1, 10, 29, 30}) {
-        for (unsigned draw : {0u, 9u, 29u}) {
-            SCOPED_TRACE(std::to_string(limit) + " KB/s, draw " + std::to_string(draw));
-            ProgressTextState st;
-            const SpeedTimeText line = FormatSpeedAndTime(
-                100000000, 0, 0, true, limit, [draw] { return draw; }, st);
-            EXPECT_LE(line.speedUsed, uint64_t(limit) * 1000);
-            EXPECT_EQ(std::wstring::npos, line.text.find(L"MB/S"));
-        }
-    }
+// What the line says while bytes do not flow; each text is a short line of its own.
+TEST(ProgressTextTest, StateTexts) {
+    const struct {
+        LineState state;
+        uint32_t percent;
+        std::wstring text;
+    } cases[] = {
+        {LineState::kConnecting, 0, L"\u6b63\u5728\u8fde\u63a5\u670d\u52a1\u5668\u2026"},
+        {LineState::kPaused, 0, L"\u5df2\u6682\u505c"},
+        {LineState::kServiceAway, 0,
+         L"\u7f51\u7edc\u8fde\u63a5\u4e2d\u65ad\uff0c\u6b63\u5728\u91cd\u8bd5\u2026"},
+        {LineState::kServerFailing, 0, L"\u670d\u52a1\u5668\u7e41\u5fd9\uff0c\u6b63\u5728\u91cd\u8bd5\u2026"},
+        {LineState::kDiskFull, 0, L"\u78c1\u76d8\u7a7a\u95f4\u4e0d\u8db3\uff0c\u5df2\u6682\u505c"},
+        {LineState::kVerifying, 0, L"\u6b63\u5728\u6821\u9a8c\u6587\u4ef6\u2026 0%"},
+        {LineState::kVerifying, 47, L"\u6b63\u5728\u6821\u9a8c\u6587\u4ef6\u2026 47%"},
+        {LineState::kVerifying, 130, L"\u6b63\u5728\u6821\u9a8c\u6587\u4ef6\u2026 100%"},
+        {LineState::kFetchingAgain, 0,
+         L"\u6587\u4ef6\u6821\u9a8c\u672a\u901a\u8fc7\uff0c\u6b63\u5728\u91cd\u65b0\u4e0b\u8f7d"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, StateLineText(c.state, c.percent)) << int(c.state);
 }
 
 TEST(ProgressTextTest, ProgressAboveCompleteNeverWrapsTheRemainingTime) {
-    ProgressTextState st;
-    EXPECT_EQ(L"1.00MB/S" + kLeft + L"00:00:00", Unlimited(1 << 30, 10001, 1048576, st).text);
+    EXPECT_EQ(L"1.00MB/S" + kLeft + L"00:00:00", FormatSpeedAndTime(1 << 30, 10001, 1048576));
 }
 
 TEST(ProgressTextTest, SizeAndPercentTexts) {

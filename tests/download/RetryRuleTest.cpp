@@ -105,3 +105,33 @@ TEST(RetryRule, JitterSpreadsOverAQuarterEachWay) {
 }
 
 }  // namespace
+
+// The window tells the player the file server is failing while any worker's
+// last request went unanswered, and stops once each has an answer again.
+TEST(RetryRule, WorkersBackingOffCountsTheUnansweredUntilTheyAreAnswered) {
+    const int before = CRetryRule::WorkersBackingOff();
+    {
+        CRetryRule a, b;
+        const struct {
+            CRetryRule* rule;
+            O outcome;
+            int backingOff;
+        } steps[] = {
+            {&a, O::RequeuedWithBackOff, 1},
+            {&a, O::RequeuedWithBackOff, 1},
+            {&b, O::RequeuedWithBackOff, 2},
+            {&a, O::Ended, 2},
+            {&a, O::Requeued, 1},
+            {&b, O::RequeuedEmpty, 0},
+            {&b, O::RequeuedWithBackOff, 1},
+            {&b, O::Done, 0},
+            {&a, O::RequeuedWithBackOff, 1},
+        };
+        for (const auto& step : steps) {
+            step.rule->After(step.outcome);
+            EXPECT_EQ(before + step.backingOff, CRetryRule::WorkersBackingOff())
+                << "step " << (&step - steps);
+        }
+    }
+    EXPECT_EQ(before, CRetryRule::WorkersBackingOff()) << "a worker that ends is not counted";
+}

@@ -301,3 +301,24 @@ TEST_F(HttpClientServiceTest, ParametersAreRefusedWhileAPostIsActive) {
 }
 
 }  // namespace
+
+// A service that accepts the post and holds its answer (up to 30 s) is a
+// failed post once the handles' timeouts run out; one that answers a little
+// late, within them, is still read.
+TEST_F(HttpClientServiceTest, AHeldAnswerFailsWithinTheTimeoutsALateOneIsRead) {
+    struct Case {
+        const char* faults;
+        int result;
+        DWORD status;
+    } const cases[] = {
+        {"{\"form_delay_ms\": 1500}", 14, 200},
+        {"{\"hold_forms\": true}", -1, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(gameservice::SetFaults(c.faults));
+        EXPECT_EQ(c.result, Post(kStatFormPath, {{L"c", L"x"}})) << c.faults;
+        EXPECT_EQ(c.status, status_) << c.faults;
+        gameservice::Release();
+        ASSERT_TRUE(gameservice::Reset());
+    }
+}

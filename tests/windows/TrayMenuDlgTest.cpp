@@ -43,17 +43,20 @@ protected:
     HWND menu = nullptr;
 };
 
-TEST_F(TrayMenuDlgTest, OpensAboveThePointerAndLeftOfItNearTheRightEdge) {
+// Placed inside the work area, the menu is where it was put: a window manager
+// moves only a window that is partly off the screen.
+TEST_F(TrayMenuDlgTest, OpensAboveThePointerLeftOfItNearTheRightEdgeBelowItNearTheTop) {
     const RECT work = PrimaryWorkArea();
     struct {
         const char* where;
         POINT cursor;
         bool leftOfPointer;
+        bool below;
     } cases[] = {
-        {"middle", {(work.left + work.right) / 2, (work.top + work.bottom) / 2}, false},
-        {"right edge", {work.right - 20, work.bottom - 5}, true},
-        {"top right corner", {work.right - 3, work.top + 5}, true},
-        {"top", {work.left + 100, work.top + 2}, false},
+        {"middle", {(work.left + work.right) / 2, (work.top + work.bottom) / 2}, false, false},
+        {"right edge", {work.right - 20, work.bottom - 5}, true, false},
+        {"top right corner", {work.right - 3, work.top + 5}, true, true},
+        {"top", {work.left + 100, work.top + 2}, false, true},
     };
     for (const auto& c : cases) {
         // The place is measured as Open leaves it, before any message is pumped: a focus
@@ -72,7 +75,11 @@ TEST_F(TrayMenuDlgTest, OpensAboveThePointerAndLeftOfItNearTheRightEdge) {
             EXPECT_EQ(c.cursor.x - 5, rc.right) << c.where;
         else
             EXPECT_EQ(c.cursor.x, rc.left) << c.where;
-        EXPECT_EQ(c.cursor.y - 10, rc.bottom) << c.where;  // above, even at the top
+        if (c.below)
+            EXPECT_EQ(c.cursor.y + 10, rc.top) << c.where;
+        else
+            EXPECT_EQ(c.cursor.y - 10, rc.bottom) << c.where;
+        EXPECT_GE(rc.top, work.top) << c.where;
         EXPECT_TRUE(::GetWindowLongW(menu, GWL_EXSTYLE) & WS_EX_TOPMOST) << c.where;
         // Once the window manager has seen the menu it stays where it was put.
         PumpPending();
