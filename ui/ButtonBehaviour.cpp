@@ -1,6 +1,10 @@
 // Buttons and options: pressing and releasing, keyboard activation,
 // selection, and which state image and text colour they show.
+#include <algorithm>
+#include <vector>
+
 #include "ui/ButtonUI.h"
+#include "ui/ContainerUI.h"
 #include "ui/OptionUI.h"
 #include "ui/PaintGeometry.h"
 #include "ui/PaintManagerUI.h"
@@ -9,6 +13,8 @@
 namespace SkinUI {
 
 namespace {
+
+constexpr LPARAM kKeyWasDown = 0x40000000;
 
 bool IsMouseEvent(int type) { return type > UIEVENT__MOUSEBEGIN && type < UIEVENT__MOUSEEND; }
 
@@ -45,11 +51,37 @@ void CButtonUI::DoEvent(TEventUI& event) {
         return;
     }
     switch (event.Type) {
-    case UIEVENT_SETFOCUS:
-    case UIEVENT_KILLFOCUS: Invalidate(); break;
+    case UIEVENT_SETFOCUS: Invalidate(); break;
+    case UIEVENT_KILLFOCUS:
+        // A Space held while the focus left clicks nothing.
+        if (m_bSpaceHeld) m_uButtonState &= ~UISTATE_PUSHED;
+        m_bSpaceHeld = false;
+        Invalidate();
+        break;
     case UIEVENT_KEYDOWN:
-        if (IsKeyboardEnabled() && IsEnabled() && (event.chKey == VK_SPACE || event.chKey == VK_RETURN)) {
-            Activate();
+        if (!IsKeyboardEnabled() || !IsEnabled()) break;
+        // A held key repeats its key-down (bit 30: the key was already down);
+        // the repeats must not click again.
+        if (event.chKey == VK_SPACE) {
+            if (!(event.lParam & kKeyWasDown)) {
+                m_bSpaceHeld = true;
+                m_uButtonState |= UISTATE_PUSHED;
+                Invalidate();
+            }
+            return;
+        }
+        if (event.chKey == VK_RETURN) {
+            if (!(event.lParam & kKeyWasDown)) Activate();
+            return;
+        }
+        break;
+    case UIEVENT_KEYUP:
+        // Space clicks on its release, as the system's buttons do.
+        if (event.chKey == VK_SPACE && m_bSpaceHeld) {
+            m_bSpaceHeld = false;
+            m_uButtonState &= ~UISTATE_PUSHED;
+            Invalidate();
+            if (IsEnabled()) Activate();
             return;
         }
         break;
@@ -171,6 +203,49 @@ bool COptionUI::Activate() {
     else
         Selected(!m_bSelected);
     return true;
+}
+
+namespace {
+
+struct KeyGroupWalk {
+    std::wstring group;
+    std::vector<COptionUI*> members;
+};
+
+CControlUI* CALLBACK CollectKeyGroup(CControlUI* control, LPVOID data) {
+    auto* walk = static_cast<KeyGroupWalk*>(data);
+    if (auto* option = static_cast<COptionUI*>(control->GetInterface(L"Option")))
+        if (option->GetKeyGroup() == walk->group && option->IsKeyboardEnabled()) walk->members.push_back(option);
+    return nullptr;
+}
+
+int ArrowStep(wchar_t key) {
+    switch (key) {
+    case VK_LEFT:
+    case VK_UP: return -1;
+    case VK_RIGHT:
+    case VK_DOWN: return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void COptionUI::DoEvent(TEventUI& event) {
+    const int step = event.Type == UIEVENT_KEYDOWN ? ArrowStep(event.chKey) : 0;
+    if (step == 0 || GetKeyGroup().empty() || !m_pManager || !m_pManager->GetRoot()) {
+        CButtonUI::DoEvent(event);
+        return;
+    }
+    KeyGroupWalk walk{GetKeyGroup(), {}};
+    m_pManager->GetRoot()->FindControl(CollectKeyGroup, &walk, UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
+    auto it = std::find(walk.members.begin(), walk.members.end(), this);
+    if (it == walk.members.end() || walk.members.size() < 2) return;
+    const int count = static_cast<int>(walk.members.size());
+    const int index = static_cast<int>(it - walk.members.begin());
+    COptionUI* next = walk.members[static_cast<size_t>((index + step + count) % count)];
+    next->SetFocus();
+    if (!next->IsSelected()) next->Activate();
 }
 
 void COptionUI::Selected(bool selected) {

@@ -175,6 +175,18 @@ public:
     void SetFocus(CControlUI* control);
     void SetFocusNeeded(CControlUI* control);
     bool SetNextTabControl(bool forward = true);
+    // The control the focus goes to at the next paint (the window's first,
+    // or the next after it is shown again) instead of the first tab stop.
+    void SetInitialFocus(CControlUI* control);
+    // Keyboard: the focus mark appears with the first key press, as the
+    // system's dialogs show theirs, so the mouse-only look is unchanged.
+    bool IsFocusMarkShown() const { return m_bFocusMarkShown; }
+    void ShowFocusMark();
+    DWORD GetFocusMarkColor() const { return m_dwFocusMarkColor; }
+    void SetFocusMarkColor(DWORD color) { m_dwFocusMarkColor = color; }
+    bool IsFocusMarkColorSet() const { return (m_dwFocusMarkColor >> 24) != 0; }
+    // The window's default button (a button with "default"), or null.
+    CControlUI* GetDefaultButton() const;
     bool SetTimer(CControlUI* control, UINT timerId, UINT elapse);
     bool KillTimer(CControlUI* control, UINT timerId);
     void KillTimer(CControlUI* control);
@@ -237,6 +249,11 @@ private:
     void OnKeyDown(int type, WPARAM wParam, LPARAM lParam);
     void OnKeyUp(WPARAM wParam, LPARAM lParam);
     bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    bool OnReturnKey(LPARAM lParam);
+    void TakeInitialFocus();
+    RECT FocusMarkRect(CControlUI* control) const;
+    void InvalidateFocusMark(CControlUI* control);
+    void PaintFocusMark(HDC hDC);
     bool ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
     // Resource side.
@@ -278,6 +295,7 @@ private:
     CControlUI* m_pEventHover = nullptr;
     CControlUI* m_pEventClick = nullptr;
     CControlUI* m_pEventKey = nullptr;
+    CControlUI* m_pInitialFocus = nullptr;
     POINT m_ptLastMousePos = {0, 0};
     UINT m_uTimerID = 0x1000;
     bool m_bFirstLayout = true;
@@ -286,6 +304,8 @@ private:
     bool m_bOffscreenPaint = true;
     bool m_bMouseTracking = false;
     bool m_bMouseCapture = false;
+    bool m_bFocusMarkShown = false;
+    DWORD m_dwFocusMarkColor = 0xFF3399FF;
     std::vector<INotifyUI*> m_aNotifiers;
     std::vector<TTimerInfo*> m_aTimers;
     std::vector<IMessageFilterUI*> m_aPreMessageFilters;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/ButtonUI.h"
 #include "ui/ControlUI.h"
 #include "ui/GdiHandles.h"
 #include "ui/PaintManagerUI.h"
@@ -19,6 +20,9 @@ std::vector<CPaintManagerUI*> CPaintManagerUI::m_aPreMessages;
 namespace {
 
 const UINT kDelayedCleanupMessage = WM_APP + 1;
+
+// Width of the focus ring in layout units.
+constexpr int kFocusMarkWidth = 2;
 
 // Reflected messages: notifications of native child windows sent back to
 // the child so that it can answer them itself (colours, edit changes).
@@ -49,6 +53,17 @@ CControlUI* CALLBACK CollectTabStop(CControlUI* control, LPVOID data) {
         list->push_back(control);
     return nullptr;
 }
+
+CControlUI* CALLBACK FindDefaultButton(CControlUI* control, LPVOID) {
+    auto* button = static_cast<CButtonUI*>(control->GetInterface(L"Button"));
+    return button && button->IsDefault() ? control : nullptr;
+}
+
+// A push button takes Enter itself; options, edits and the rest pass it on
+// to the window's default button.
+bool IsPushButton(CControlUI* control) { return control && wcscmp(control->GetClass(), L"ButtonUI") == 0; }
+
+constexpr LPARAM kKeyWasDown = 0x40000000;
 
 CControlUI* CALLBACK CollectUpdateNeeded(CControlUI* control, LPVOID data) {
     if (control->IsUpdateNeeded()) static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
@@ -92,7 +107,7 @@ SIZE CPaintManagerUI::GetClientSize() const {
 
 bool CPaintManagerUI::AttachDialog(CControlUI* control) {
     SetFocus(nullptr);
-    m_pEventKey = m_pEventHover = m_pEventClick = nullptr;
+    m_pEventKey = m_pEventHover = m_pEventClick = m_pInitialFocus = nullptr;
     if (m_pRoot) AddDelayedCleanup(m_pRoot);
     m_pRoot = control;
     m_bUpdateNeeded = true;
@@ -120,7 +135,7 @@ void CPaintManagerUI::TermWindowSide() {
     m_offscreen.Reset();
     m_background.Reset();
     ReleasePaintDC();
-    m_pFocus = m_pEventHover = m_pEventClick = m_pEventKey = nullptr;
+    m_pFocus = m_pEventHover = m_pEventClick = m_pEventKey = m_pInitialFocus = nullptr;
 }
 
 void CPaintManagerUI::ReleasePaintDC() {
@@ -136,6 +151,7 @@ void CPaintManagerUI::ReapWindowSide(CControlUI* control) {
     if (all || control == m_pEventHover) m_pEventHover = nullptr;
     if (all || control == m_pEventClick) m_pEventClick = nullptr;
     if (all || control == m_pEventKey) m_pEventKey = nullptr;
+    if (all || control == m_pInitialFocus) m_pInitialFocus = nullptr;
     if (all) {
         RemoveAllTimers();
     } else {
@@ -202,6 +218,7 @@ void CPaintManagerUI::PaintInto(HDC target, const RECT& rcPaint) {
     if (!m_offscreen && !m_offscreen.Create(m_hDcPaint, cx, cy)) {
         // Short of memory or handles: drawn straight, buffered again later.
         m_pRoot->DoPaint(target, rcPaint);
+        PaintFocusMark(target);
         return;
     }
     if (m_bAlphaBackground && !m_background) {
@@ -216,6 +233,7 @@ void CPaintManagerUI::PaintInto(HDC target, const RECT& rcPaint) {
         ::BitBlt(offscreen, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left,
                  rcPaint.bottom - rcPaint.top, m_background.Get(), rcPaint.left, rcPaint.top, SRCCOPY);
     m_pRoot->DoPaint(offscreen, rcPaint);
+    PaintFocusMark(offscreen);
     ::RestoreDC(offscreen, saved);
     ::BitBlt(target, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
              offscreen, rcPaint.left, rcPaint.top, SRCCOPY);
@@ -246,13 +264,15 @@ bool CPaintManagerUI::OnPaint() {
         return true;
     }
     UpdateLayout();
-    if (m_bFocusNeeded) SetNextTabControl();
+    if (m_bFocusNeeded) TakeInitialFocus();
     PAINTSTRUCT ps;
     ::BeginPaint(m_hWndPaint, &ps);
     if (m_bOffscreenPaint)
         PaintInto(ps.hdc, ps.rcPaint);
-    else
+    else {
         m_pRoot->DoPaint(ps.hdc, ps.rcPaint);
+        PaintFocusMark(ps.hdc);
+    }
     ::EndPaint(m_hWndPaint, &ps);
     if (m_bUpdateNeeded) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
     return true;
@@ -264,6 +284,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     HWND focusWnd = ::GetFocus();
     if (m_hWndPaint && focusWnd != m_hWndPaint && control != m_pFocus) ::SetFocus(m_hWndPaint);
     if (control == m_pFocus) return;
+    InvalidateFocusMark(m_pFocus);
     if (m_pFocus) {
         TEventUI e = MakeEvent(UIEVENT_KILLFOCUS, control, m_ptLastMousePos);
         CControlUI* old = m_pFocus;
@@ -272,7 +293,12 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
         SendNotify(old, L"killfocus");
     }
     if (!control || control->GetManager() != this || !control->IsVisible() || !control->IsEnabled()) return;
+    // Focus given before the window painted (a click, the code) wins over
+    // the one it was to start with.
+    m_pInitialFocus = nullptr;
+    m_bFocusNeeded = false;
     m_pFocus = control;
+    InvalidateFocusMark(control);
     TEventUI e = MakeEvent(UIEVENT_SETFOCUS, control, m_ptLastMousePos);
     control->Event(e);
     SendNotify(control, L"setfocus");
@@ -283,6 +309,65 @@ void CPaintManagerUI::SetFocusNeeded(CControlUI* control) {
     if (!control) return;
     SetFocus(control);
     m_bFocusNeeded = false;
+}
+
+void CPaintManagerUI::SetInitialFocus(CControlUI* control) {
+    m_pInitialFocus = control;
+    m_bFocusNeeded = true;
+}
+
+void CPaintManagerUI::TakeInitialFocus() {
+    CControlUI* control = m_pInitialFocus;
+    m_pInitialFocus = nullptr;
+    m_bFocusNeeded = false;
+    if (control && control->IsVisible() && control->IsEnabled()) {
+        SetFocus(control);
+        if (m_pFocus == control) return;
+    }
+    SetNextTabControl();
+}
+
+// ---- Focus mark and default button ----
+
+void CPaintManagerUI::ShowFocusMark() {
+    if (m_bFocusMarkShown) return;
+    m_bFocusMarkShown = true;
+    InvalidateFocusMark(m_pFocus);
+}
+
+// A ring just outside the control, so that it shows around pictures that
+// fill their control and around a native edit box open over one.
+RECT CPaintManagerUI::FocusMarkRect(CControlUI* control) const {
+    RECT rc = control->GetPos();
+    const int width = Scale(kFocusMarkWidth);
+    ::InflateRect(&rc, width, width);
+    return rc;
+}
+
+void CPaintManagerUI::InvalidateFocusMark(CControlUI* control) {
+    if (!m_bFocusMarkShown || !control || !m_hWndPaint) return;
+    RECT rc = FocusMarkRect(control);
+    Invalidate(rc);
+}
+
+void CPaintManagerUI::PaintFocusMark(HDC hDC) {
+    if (!m_bFocusMarkShown || !m_pFocus || !m_pFocus->IsVisible() || !IsFocusMarkColorSet()) return;
+    CRenderEngine::DrawRect(hDC, FocusMarkRect(m_pFocus), Scale(kFocusMarkWidth), m_dwFocusMarkColor);
+}
+
+CControlUI* CPaintManagerUI::GetDefaultButton() const {
+    if (!m_pRoot) return nullptr;
+    return m_pRoot->FindControl(FindDefaultButton, nullptr, UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
+}
+
+// Enter presses the focused push button (the control does that itself) or
+// else the default button, once per press: the key's repeats click nothing.
+bool CPaintManagerUI::OnReturnKey(LPARAM lParam) {
+    if (IsPushButton(m_pFocus)) return false;
+    CControlUI* button = GetDefaultButton();
+    if (!button) return false;
+    if (!(lParam & kKeyWasDown)) button->Activate();
+    return true;
 }
 
 bool CPaintManagerUI::SetNextTabControl(bool forward) {
@@ -479,11 +564,13 @@ CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
 // ---- Messages ----
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    if (uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN) ShowFocusMark();
     if (RunFilters(m_aPreMessageFilters, uMsg, wParam, lParam, lRes)) return true;
     if (uMsg == WM_KEYDOWN && wParam == VK_TAB && m_pRoot) {
         SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
         return true;
     }
+    if (uMsg == WM_KEYDOWN && wParam == VK_RETURN && m_pRoot) return OnReturnKey(lParam);
     return false;
 }
 
@@ -557,10 +644,13 @@ void CPaintManagerUI::OnMouseLeave() {
 }
 
 void CPaintManagerUI::OnButtonDown(int type, ButtonHold hold, WPARAM wParam, LPARAM lParam) {
-    ::SetFocus(m_hWndPaint);
     POINT pt = LParamPoint(lParam);
     m_ptLastMousePos = pt;
     CControlUI* control = FindControl(pt);
+    // A press on the control whose native box has the focus (on its margin
+    // around the box) keeps the box open; any other press takes the focus.
+    HWND focus = ::GetFocus();
+    if (!(control && control == m_pFocus && focus && ::IsChild(m_hWndPaint, focus))) ::SetFocus(m_hWndPaint);
     if (!control || control->GetManager() != this) return;
     if (hold == ButtonHold::kUntilRelease) m_pEventClick = control;
     control->SetFocus();
