@@ -18,6 +18,7 @@
 
 namespace SkinUI {
 
+class CAccessibleUI;
 class CControlUI;
 class CSkinZip;
 
@@ -187,6 +188,10 @@ public:
     bool IsFocusMarkColorSet() const { return (m_dwFocusMarkColor >> 24) != 0; }
     // The window's default button (a button with "default"), or null.
     CControlUI* GetDefaultButton() const;
+    // Screen readers: tells them of a change of a control (its child id in
+    // the window's client object, WM_GETOBJECT).
+    // False when the control is not one of the object's children.
+    bool NotifyAccessibleEvent(DWORD event, CControlUI* control);
     bool SetTimer(CControlUI* control, UINT timerId, UINT elapse);
     bool KillTimer(CControlUI* control, UINT timerId);
     void KillTimer(CControlUI* control);
@@ -250,6 +255,7 @@ private:
     void OnKeyUp(WPARAM wParam, LPARAM lParam);
     bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
     bool OnReturnKey(LPARAM lParam);
+    bool OnGetObject(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
     void TakeInitialFocus();
     RECT FocusMarkRect(CControlUI* control) const;
     void InvalidateFocusMark(CControlUI* control);
@@ -296,6 +302,7 @@ private:
     CControlUI* m_pEventClick = nullptr;
     CControlUI* m_pEventKey = nullptr;
     CControlUI* m_pInitialFocus = nullptr;
+    CAccessibleUI* m_pAccessible = nullptr;  // made at the first WM_GETOBJECT
     POINT m_ptLastMousePos = {0, 0};
     UINT m_uTimerID = 0x1000;
     bool m_bFirstLayout = true;

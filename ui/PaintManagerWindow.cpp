@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/AccessibleUI.h"
 #include "ui/ButtonUI.h"
 #include "ui/ControlUI.h"
 #include "ui/GdiHandles.h"
+#include "ui/OleaccApi.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/WindowDpi.h"
 
@@ -124,6 +126,12 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
 }
 
 void CPaintManagerUI::TermWindowSide() {
+    if (m_pAccessible) {
+        // A reader may hold the object longer than the window lives.
+        m_pAccessible->Disconnect();
+        m_pAccessible->Release();
+        m_pAccessible = nullptr;
+    }
     m_aPreMessages.erase(std::remove(m_aPreMessages.begin(), m_aPreMessages.end(), this),
                          m_aPreMessages.end());
     RemoveAllTimers();
@@ -301,6 +309,8 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     InvalidateFocusMark(control);
     TEventUI e = MakeEvent(UIEVENT_SETFOCUS, control, m_ptLastMousePos);
     control->Event(e);
+    // An edit's native box tells of its own focus.
+    if (m_pFocus == control && !control->GetInterface(L"Edit")) NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, control);
     SendNotify(control, L"setfocus");
 }
 
@@ -353,6 +363,22 @@ void CPaintManagerUI::InvalidateFocusMark(CControlUI* control) {
 void CPaintManagerUI::PaintFocusMark(HDC hDC) {
     if (!m_bFocusMarkShown || !m_pFocus || !m_pFocus->IsVisible() || !IsFocusMarkColorSet()) return;
     CRenderEngine::DrawRect(hDC, FocusMarkRect(m_pFocus), Scale(kFocusMarkWidth), m_dwFocusMarkColor);
+}
+
+bool CPaintManagerUI::NotifyAccessibleEvent(DWORD event, CControlUI* control) {
+    if (!m_hWndPaint || !control) return false;
+    std::vector<CControlUI*> children = CAccessibleUI::ChildrenOf(*this);
+    auto it = std::find(children.begin(), children.end(), control);
+    if (it == children.end()) return false;
+    ::NotifyWinEvent(event, m_hWndPaint, OBJID_CLIENT, static_cast<LONG>(it - children.begin()) + 1);
+    return true;
+}
+
+bool CPaintManagerUI::OnGetObject(WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT || !m_pRoot) return false;
+    if (!m_pAccessible) m_pAccessible = new CAccessibleUI(this);
+    lRes = Oleacc().LresultFromObject(__uuidof(IAccessible), wParam, m_pAccessible);
+    return lRes != 0;
 }
 
 CControlUI* CPaintManagerUI::GetDefaultButton() const {
@@ -827,6 +853,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_KEYDOWN: OnKeyDown(UIEVENT_KEYDOWN, wParam, lParam); return false;
     case WM_KEYUP: OnKeyUp(wParam, lParam); return false;
     case WM_SETCURSOR: return OnSetCursor(wParam, lParam, lRes);
+    case WM_GETOBJECT: return OnGetObject(wParam, lParam, lRes);
     case WM_NOTIFY:
     case WM_COMMAND:
     case WM_CTLCOLOREDIT:

@@ -38,6 +38,11 @@ protected:
     int m_nValue = 0;
     std::wstring m_sForeImage;
     std::wstring m_sForeImageModify;
+
+private:
+    static constexpr DWORD kValueEventInterval = 1000;  // ms
+    bool m_bValueTold = false;
+    DWORD m_dwValueToldAt = 0;
 };
 
 }  // namespace SkinUI
