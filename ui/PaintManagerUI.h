@@ -21,6 +21,7 @@ namespace SkinUI {
 class CAccessibleUI;
 class CControlUI;
 class CSkinZip;
+class CTooltipWindow;
 
 struct tagTFontInfo {
     HFONT hFont = nullptr;
@@ -244,6 +245,8 @@ private:
     void OnMouseHover(WPARAM wParam, LPARAM lParam);
     void OnMouseMove(WPARAM wParam, LPARAM lParam);
     void OnMouseLeave();
+    void ShowTooltip(CControlUI* control, POINT pt);
+    void HideTooltip();
     // A left press holds the control (it gets the release, the mouse is
     // captured); a right press only tells it.
     enum class ButtonHold { kNone, kUntilRelease };
@@ -303,6 +306,8 @@ private:
     CControlUI* m_pEventKey = nullptr;
     CControlUI* m_pInitialFocus = nullptr;
     CAccessibleUI* m_pAccessible = nullptr;  // made at the first WM_GETOBJECT
+    CTooltipWindow* m_pTooltip = nullptr;    // made at the first tip shown
+    CControlUI* m_pTooltipControl = nullptr;
     POINT m_ptLastMousePos = {0, 0};
     UINT m_uTimerID = 0x1000;
     bool m_bFirstLayout = true;

@@ -12,6 +12,7 @@
 #include "ui/ControlUI.h"
 #include "ui/GdiHandles.h"
 #include "ui/OleaccApi.h"
+#include "ui/TooltipWindow.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/WindowDpi.h"
 
@@ -25,6 +26,9 @@ const UINT kDelayedCleanupMessage = WM_APP + 1;
 
 // Width of the focus ring in layout units.
 constexpr int kFocusMarkWidth = 2;
+// Where a tip shows below the pointer (past the arrow), and its text's margin.
+constexpr int kTooltipDrop = 20;
+constexpr int kTooltipPadding = 4;
 
 // Reflected messages: notifications of native child windows sent back to
 // the child so that it can answer them itself (colours, edit changes).
@@ -126,6 +130,10 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
 }
 
 void CPaintManagerUI::TermWindowSide() {
+    delete m_pTooltip;
+    m_pTooltip = nullptr;
+    m_pTooltipControl = nullptr;
+    m_hwndTooltip = nullptr;
     if (m_pAccessible) {
         // A reader may hold the object longer than the window lives.
         m_pAccessible->Disconnect();
@@ -160,6 +168,7 @@ void CPaintManagerUI::ReapWindowSide(CControlUI* control) {
     if (all || control == m_pEventClick) m_pEventClick = nullptr;
     if (all || control == m_pEventKey) m_pEventKey = nullptr;
     if (all || control == m_pInitialFocus) m_pInitialFocus = nullptr;
+    if (all || control == m_pTooltipControl) HideTooltip();
     if (all) {
         RemoveAllTimers();
     } else {
@@ -335,6 +344,27 @@ void CPaintManagerUI::TakeInitialFocus() {
         if (m_pFocus == control) return;
     }
     SetNextTabControl();
+}
+
+// ---- Tool tips ----
+
+// The pointer rested on a control: its tip shows just below the pointer.
+void CPaintManagerUI::ShowTooltip(CControlUI* control, POINT pt) {
+    if (control->GetToolTip().empty() || control->GetManager() != this) {
+        HideTooltip();
+        return;
+    }
+    if (!m_pTooltip) m_pTooltip = new CTooltipWindow;
+    POINT at = {pt.x, pt.y + Scale(kTooltipDrop)};
+    ::ClientToScreen(m_hWndPaint, &at);
+    m_pTooltip->Show(m_hWndPaint, control->GetToolTip(), at, GetFont(-1), Scale(kTooltipPadding));
+    m_hwndTooltip = m_pTooltip->GetHWND();
+    m_pTooltipControl = control;
+}
+
+void CPaintManagerUI::HideTooltip() {
+    m_pTooltipControl = nullptr;
+    if (m_pTooltip) m_pTooltip->Hide();
 }
 
 // ---- Focus mark and default button ----
@@ -640,6 +670,7 @@ void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
     m_ptLastMousePos = pt;
     CControlUI* hover = FindControl(pt);
     if (hover && hover->GetManager() != this) return;
+    if (hover != m_pTooltipControl) HideTooltip();
     if (hover != m_pEventHover && m_pEventHover) {
         TEventUI e = MakeEvent(UIEVENT_MOUSELEAVE, hover, pt, wParam, lParam);
         CControlUI* old = m_pEventHover;
@@ -661,6 +692,7 @@ void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
 
 void CPaintManagerUI::OnMouseLeave() {
     m_bMouseTracking = false;
+    HideTooltip();
     if (m_pEventClick) return;  // the pushed control keeps the mouse until release
     if (CControlUI* old = m_pEventHover) {
         m_pEventHover = nullptr;
@@ -670,6 +702,7 @@ void CPaintManagerUI::OnMouseLeave() {
 }
 
 void CPaintManagerUI::OnButtonDown(int type, ButtonHold hold, WPARAM wParam, LPARAM lParam) {
+    HideTooltip();
     POINT pt = LParamPoint(lParam);
     m_ptLastMousePos = pt;
     CControlUI* control = FindControl(pt);
@@ -762,6 +795,7 @@ void CPaintManagerUI::OnMouseHover(WPARAM wParam, LPARAM lParam) {
     m_bMouseTracking = false;
     POINT pt = LParamPoint(lParam);
     if (CControlUI* control = FindControl(pt)) {
+        ShowTooltip(control, pt);
         TEventUI e = MakeEvent(UIEVENT_MOUSEHOVER, control, pt, wParam, lParam);
         control->Event(e);
     }

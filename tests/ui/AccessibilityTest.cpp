@@ -167,3 +167,41 @@ TEST(Accessibility, ActionsOfAReaderReachTheControls) {
     EXPECT_TRUE(FAILED(kept->get_accChildCount(&count)));
     kept->Release();
 }
+
+TEST(Tooltip, AnIconButtonShowsItsTipOnHoverWithoutTakingTheFocusAndHidesWhenThePointerMoves) {
+    MarkupWindow window(kPanel, L"KvTooltipTest");
+    ASSERT_NE(nullptr, window.Open());
+    HWND focus = ::GetFocus();
+    auto tipWindow = [&] { return window.m_PaintManager.GetTooltipWindow(); };
+    auto tipShown = [&] { return tipWindow() && ::IsWindowVisible(tipWindow()); };
+
+    const POINT onButton = window.Center(L"btnMin");
+    window.Post(WM_MOUSEMOVE, 0, onButton);
+    window.Post(WM_MOUSEHOVER, 0, onButton);  // the platform's, after the pointer rested there
+    ASSERT_TRUE(PumpUntil(tipShown));
+    wchar_t cls[64] = {};
+    ::GetClassNameW(tipWindow(), cls, 64);
+    EXPECT_STREQ(L"SkinUITooltip", cls);
+    RECT tip = {};
+    ::GetWindowRect(tipWindow(), &tip);
+    POINT screen = onButton;
+    ::ClientToScreen(window.GetHWND(), &screen);
+    EXPECT_EQ(screen.x, tip.left);
+    EXPECT_GT(tip.top, screen.y);  // below the pointer
+    EXPECT_GT(tip.right - tip.left, 20);
+    EXPECT_EQ(focus, ::GetFocus());
+
+    // A control without a tip: nothing shows, the old tip goes.
+    const POINT onLabel = window.Center(L"optA");
+    window.Post(WM_MOUSEMOVE, 0, onLabel);
+    window.Post(WM_MOUSEHOVER, 0, onLabel);
+    PumpPending();
+    EXPECT_FALSE(tipShown());
+    window.Post(WM_MOUSEMOVE, 0, onButton);
+    window.Post(WM_MOUSEHOVER, 0, onButton);
+    ASSERT_TRUE(PumpUntil(tipShown));
+    window.Post(WM_LBUTTONDOWN, MK_LBUTTON, onButton);
+    window.Post(WM_LBUTTONUP, 0, onButton);
+    PumpPending();
+    EXPECT_FALSE(tipShown()) << "a press hides the tip";
+}
