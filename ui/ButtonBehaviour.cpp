@@ -165,7 +165,9 @@ void CButtonUI::PaintText(HDC hDC) {
     if (!m_pManager) return;
     if (m_dwTextColor == 0) m_dwTextColor = m_pManager->GetDefaultFontColor();
     if (m_dwDisabledTextColor == 0) m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
-    if (m_sText.empty()) return;
+    // In high contrast a picture button says its words (its tip) as text.
+    const std::wstring& text = m_sText.empty() && IsHighContrast() ? m_sToolTip : m_sText;
+    if (text.empty()) return;
     RECT rc = DeflatedRect(m_rcItem, GetTextPadding());
     DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
     if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor != 0)
@@ -174,14 +176,34 @@ void CButtonUI::PaintText(HDC hDC) {
         color = m_dwHotTextColor;
     else if ((m_uButtonState & UISTATE_FOCUSED) && m_dwFocusedTextColor != 0)
         color = m_dwFocusedTextColor;
-    color = GetAdjustColor(color);
+    color = TextColorFor(GetAdjustColor(color), GetInterface(L"Option") ? COLOR_WINDOWTEXT : COLOR_BTNTEXT);
     if (m_bShowHtml) {
         int links = 0;
-        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText.c_str(), color, nullptr, nullptr, links,
+        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, text.c_str(), color, nullptr, nullptr, links,
                                     m_uTextStyle);
     } else {
-        CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText.c_str(), color, m_iFont, m_uTextStyle);
+        CRenderEngine::DrawText(hDC, m_pManager, rc, text.c_str(), color, m_iFont, m_uTextStyle);
     }
+}
+
+void CButtonUI::PaintHighContrast(HDC hDC) {
+    CRenderEngine::DrawColor(hDC, m_rcPaint, CPaintManagerUI::SystemColor(COLOR_BTNFACE));
+    CRenderEngine::DrawRect(hDC, m_rcItem, 1, CPaintManagerUI::SystemColor(COLOR_WINDOWTEXT));
+    PaintText(hDC);
+}
+
+// A box left of the text (where the face picture was), filled when chosen.
+void COptionUI::PaintHighContrast(HDC hDC) {
+    const int side = std::min(static_cast<int>(m_rcItem.bottom - m_rcItem.top), Scaled(13));
+    RECT box = {m_rcItem.left, m_rcItem.top, m_rcItem.left + side, m_rcItem.top + side};
+    ::OffsetRect(&box, 0, (m_rcItem.bottom - m_rcItem.top - side) / 2);
+    CRenderEngine::DrawColor(hDC, box, CPaintManagerUI::SystemColor(COLOR_WINDOW));
+    CRenderEngine::DrawRect(hDC, box, 1, CPaintManagerUI::SystemColor(IsEnabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    if (m_bSelected) {
+        ::InflateRect(&box, -Scaled(3), -Scaled(3));
+        CRenderEngine::DrawColor(hDC, box, CPaintManagerUI::SystemColor(COLOR_HIGHLIGHT));
+    }
+    PaintText(hDC);
 }
 
 // ---- COptionUI ----
@@ -301,7 +323,7 @@ void COptionUI::PaintText(HDC hDC) {
     if (m_sText.empty()) return;
     DWORD color = IsEnabled() ? (m_dwSelectedTextColor != 0 ? m_dwSelectedTextColor : m_dwTextColor)
                               : m_dwDisabledTextColor;
-    color = GetAdjustColor(color);
+    color = TextColorFor(GetAdjustColor(color));
     RECT rc = DeflatedRect(m_rcItem, GetTextPadding());
     if (m_bShowHtml) {
         int links = 0;

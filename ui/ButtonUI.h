@@ -49,6 +49,7 @@ public:
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
     void PaintText(HDC hDC) override;
     void PaintStatusImage(HDC hDC) override;
+    void PaintHighContrast(HDC hDC) override;
 
 protected:
     UINT m_uButtonState = 0;

@@ -42,6 +42,7 @@ public:
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
     void PaintStatusImage(HDC hDC) override;
     void PaintText(HDC hDC) override;
+    void PaintHighContrast(HDC hDC) override;
 
 protected:
     bool m_bSelected = false;

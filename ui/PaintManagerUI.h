@@ -187,6 +187,16 @@ public:
     DWORD GetFocusMarkColor() const { return m_dwFocusMarkColor; }
     void SetFocusMarkColor(DWORD color) { m_dwFocusMarkColor = color; }
     bool IsFocusMarkColorSet() const { return (m_dwFocusMarkColor >> 24) != 0; }
+    // High contrast (the system's setting, SPI_GETHIGHCONTRAST): the window
+    // draws in the system's colours instead of its pictures' and colours.
+    bool IsHighContrast() const { return m_bHighContrast; }
+    // Reads the setting again; true when it changed.
+    bool RefreshHighContrast();
+    // Wine cannot switch the setting (SPI_SETHIGHCONTRAST is refused), so the
+    // tests say what it is: 1 on, 0 off, -1 the system's again.
+    static void SetHighContrastForTest(int state);
+    // A system colour (COLOR_WINDOW, ...) as an opaque framework colour.
+    static DWORD SystemColor(int index);
     // The window's default button (a button with "default"), or null.
     CControlUI* GetDefaultButton() const;
     // Screen readers: tells them of a change of a control (its child id in
@@ -317,6 +327,7 @@ private:
     bool m_bMouseTracking = false;
     bool m_bMouseCapture = false;
     bool m_bFocusMarkShown = false;
+    bool m_bHighContrast = false;
     DWORD m_dwFocusMarkColor = 0xFF3399FF;
     std::vector<INotifyUI*> m_aNotifiers;
     std::vector<TTimerInfo*> m_aTimers;

@@ -101,6 +101,7 @@ void CPaintManagerUI::Init(HWND hWnd, LPCWSTR name) {
     if (name) m_sName = name;
     if (m_hDcPaint == nullptr && hWnd) m_hDcPaint = ::GetDC(hWnd);
     if (hWnd) SetDpi(WindowDpi(hWnd));
+    RefreshHighContrast();
     if (std::find(m_aPreMessages.begin(), m_aPreMessages.end(), this) == m_aPreMessages.end())
         m_aPreMessages.push_back(this);
 }
@@ -346,6 +347,33 @@ void CPaintManagerUI::TakeInitialFocus() {
     SetNextTabControl();
 }
 
+// ---- High contrast ----
+
+namespace {
+int g_highContrastForTest = -1;
+}  // namespace
+
+void CPaintManagerUI::SetHighContrastForTest(int state) { g_highContrastForTest = state; }
+
+DWORD CPaintManagerUI::SystemColor(int index) {
+    COLORREF c = ::GetSysColor(index);
+    return 0xFF000000 | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+bool CPaintManagerUI::RefreshHighContrast() {
+    bool on = false;
+    if (g_highContrastForTest >= 0) {
+        on = g_highContrastForTest != 0;
+    } else {
+        HIGHCONTRASTW hc = {};
+        hc.cbSize = sizeof(hc);
+        on = ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+    }
+    if (on == m_bHighContrast) return false;
+    m_bHighContrast = on;
+    return true;
+}
+
 // ---- Tool tips ----
 
 // The pointer rested on a control: its tip shows just below the pointer.
@@ -392,7 +420,8 @@ void CPaintManagerUI::InvalidateFocusMark(CControlUI* control) {
 
 void CPaintManagerUI::PaintFocusMark(HDC hDC) {
     if (!m_bFocusMarkShown || !m_pFocus || !m_pFocus->IsVisible() || !IsFocusMarkColorSet()) return;
-    CRenderEngine::DrawRect(hDC, FocusMarkRect(m_pFocus), Scale(kFocusMarkWidth), m_dwFocusMarkColor);
+    const DWORD color = m_bHighContrast ? SystemColor(COLOR_HIGHLIGHT) : m_dwFocusMarkColor;
+    CRenderEngine::DrawRect(hDC, FocusMarkRect(m_pFocus), Scale(kFocusMarkWidth), color);
 }
 
 bool CPaintManagerUI::NotifyAccessibleEvent(DWORD event, CControlUI* control) {
@@ -888,6 +917,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_KEYUP: OnKeyUp(wParam, lParam); return false;
     case WM_SETCURSOR: return OnSetCursor(wParam, lParam, lRes);
     case WM_GETOBJECT: return OnGetObject(wParam, lParam, lRes);
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+        // High contrast switched on or off, or its colours changed.
+        if (RefreshHighContrast() || uMsg == WM_SYSCOLORCHANGE) Invalidate();
+        return false;
     case WM_NOTIFY:
     case WM_COMMAND:
     case WM_CTLCOLOREDIT:

@@ -29,6 +29,7 @@ public:
 
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
     void PaintStatusImage(HDC hDC) override;
+    void PaintHighContrast(HDC hDC) override;
 
 protected:
     bool m_bHorizontal = true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/UiPixelCanvas.h"
 #include "tests/ui/UiWindowHarness.h"
 #include "ui/ButtonUI.h"
 #include "ui/EditUI.h"
@@ -109,4 +110,63 @@ TEST(Contrast, EveryTextOfTheSkinOnAColourReadsAtFourAndAHalfToOne) {
                               << m.foreground << " on #" << m.background;
     }
     EXPECT_GE(onColour, 15);
+}
+
+namespace {
+
+DWORD Sys(int index) { return SkinUI::CPaintManagerUI::SystemColor(index) & 0xFFFFFF; }
+
+// Restores the system's own setting whatever the test does.
+struct HighContrastGuard {
+    ~HighContrastGuard() { SkinUI::CPaintManagerUI::SetHighContrastForTest(-1); }
+};
+
+}  // namespace
+
+TEST(HighContrast, WindowsDrawInTheSystemColoursWhileItIsOnAndGoBackWhenItIsOff) {
+    HighContrastGuard guard;
+    MarkupWindow window(L"settings.xml", L"KvHighContrastTest");
+    ASSERT_NE(nullptr, window.Open());
+    auto snapshot = [&](uitest::PixelCanvas& canvas) {
+        ::SendMessageW(window.GetHWND(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+    };
+    RECT close = window.Find(L"btnClose")->GetPos(), apply = window.Find(L"btnSubmit")->GetPos();
+    const POINT inside = {close.left + 3, close.top + 3};
+    const POINT body = {5, 60};
+    uitest::PixelCanvas before(460, 305);
+    snapshot(before);
+    ASSERT_EQ(0x2D2D34u, before.At(body.x, body.y));
+
+    struct Step {
+        int state;
+        UINT message;
+        bool on;
+    } steps[] = {{1, WM_SETTINGCHANGE, true}, {0, WM_SETTINGCHANGE, false}};
+    for (const Step& s : steps) {
+        SkinUI::CPaintManagerUI::SetHighContrastForTest(s.state);
+        ::SendMessageW(window.GetHWND(), s.message, SPI_SETHIGHCONTRAST, 0);
+        EXPECT_EQ(s.on, window.m_PaintManager.IsHighContrast());
+        uitest::PixelCanvas canvas(460, 305);
+        snapshot(canvas);
+        if (s.on) {
+            EXPECT_EQ(Sys(COLOR_WINDOW), canvas.At(body.x, body.y));
+            EXPECT_EQ(Sys(COLOR_BTNFACE), canvas.At(inside.x, inside.y));
+            EXPECT_EQ(Sys(COLOR_WINDOWTEXT), canvas.At(apply.left, apply.top)) << "a button's frame";
+            // The picture button says its words in the button text colour.
+            RECT words = apply;
+            ::InflateRect(&words, -2, -2);
+            EXPECT_GT(words.right - words.left - 0, 0);
+            int text = 0;
+            for (int y = words.top; y < words.bottom; ++y)
+                for (int x = words.left; x < words.right; ++x)
+                    if (canvas.At(x, y) != Sys(COLOR_BTNFACE)) ++text;
+            EXPECT_GT(text, 10);
+        } else {
+            int differences = 0;
+            for (int y = 0; y < 305; ++y)
+                for (int x = 0; x < 460; ++x)
+                    if (canvas.At(x, y) != before.At(x, y)) ++differences;
+            EXPECT_EQ(0, differences) << "back to the skin's own look";
+        }
+    }
 }
