@@ -123,7 +123,7 @@ TEST(KeyboardStart, FocusStartsWhereTheWindowSaysElseOnTheFirstStopThatIsNoPictu
     }
 }
 
-TEST_F(Keyboard, TabWalksTheStopsInLayoutOrderAndShiftTabWalksBack) {
+TEST_F(Keyboard, TabWalksTheStopsInLayoutOrderAndComesRound) {
     Open();
     const std::vector<std::wstring> order = {L"optA", L"optCheck", L"optB", L"txtValue",
                                              L"btnOk", L"btnCancel", L"btnClose"};
