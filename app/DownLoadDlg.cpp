@@ -208,6 +208,7 @@ void CDownLoadDlg::InitWindow() {
     DrawMenuBar(m_hWnd);
 
     BindControls();
+    m_PaintManager.SetInitialFocus(downloadButton_);  // Enter starts, pauses or continues
     CheckFirstRun();
     RegisterJobs();
     CVerifyQueue::Instance();  // installs the check that files found complete at start-up are handed to
@@ -968,7 +969,11 @@ void CDownLoadDlg::ShowProgressRows(bool progress) {
 }
 
 void CDownLoadDlg::SetButtonImage(const wchar_t* image) {
-    if (downloadButton_) downloadButton_->SetNormalImage(image);
+    if (!downloadButton_) return;
+    downloadButton_->SetNormalImage(image);
+    // The words are pixels of the picture: its tool tip is what a screen reader says.
+    const wchar_t* words = image == kStopImage ? L"暂停" : image == kContinueImage ? L"继续" : L"开始下载";
+    downloadButton_->SetToolTip(words);
 }
 
 // The output file of the current task could not be made.

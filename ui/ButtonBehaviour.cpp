@@ -1,6 +1,10 @@
 // Buttons and options: pressing and releasing, keyboard activation,
 // selection, and which state image and text colour they show.
+#include <algorithm>
+#include <vector>
+
 #include "ui/ButtonUI.h"
+#include "ui/ContainerUI.h"
 #include "ui/OptionUI.h"
 #include "ui/PaintGeometry.h"
 #include "ui/PaintManagerUI.h"
@@ -9,6 +13,8 @@
 namespace SkinUI {
 
 namespace {
+
+constexpr LPARAM kKeyWasDown = 0x40000000;
 
 bool IsMouseEvent(int type) { return type > UIEVENT__MOUSEBEGIN && type < UIEVENT__MOUSEEND; }
 
@@ -45,11 +51,37 @@ void CButtonUI::DoEvent(TEventUI& event) {
         return;
     }
     switch (event.Type) {
-    case UIEVENT_SETFOCUS:
-    case UIEVENT_KILLFOCUS: Invalidate(); break;
+    case UIEVENT_SETFOCUS: Invalidate(); break;
+    case UIEVENT_KILLFOCUS:
+        // A Space held while the focus left clicks nothing.
+        if (m_bSpaceHeld) m_uButtonState &= ~UISTATE_PUSHED;
+        m_bSpaceHeld = false;
+        Invalidate();
+        break;
     case UIEVENT_KEYDOWN:
-        if (IsKeyboardEnabled() && IsEnabled() && (event.chKey == VK_SPACE || event.chKey == VK_RETURN)) {
-            Activate();
+        if (!IsKeyboardEnabled() || !IsEnabled()) break;
+        // A held key repeats its key-down (bit 30: the key was already down);
+        // the repeats must not click again.
+        if (event.chKey == VK_SPACE) {
+            if (!(event.lParam & kKeyWasDown)) {
+                m_bSpaceHeld = true;
+                m_uButtonState |= UISTATE_PUSHED;
+                Invalidate();
+            }
+            return;
+        }
+        if (event.chKey == VK_RETURN) {
+            if (!(event.lParam & kKeyWasDown)) Activate();
+            return;
+        }
+        break;
+    case UIEVENT_KEYUP:
+        // Space clicks on its release, as the system's buttons do.
+        if (event.chKey == VK_SPACE && m_bSpaceHeld) {
+            m_bSpaceHeld = false;
+            m_uButtonState &= ~UISTATE_PUSHED;
+            Invalidate();
+            if (IsEnabled()) Activate();
             return;
         }
         break;
@@ -133,7 +165,9 @@ void CButtonUI::PaintText(HDC hDC) {
     if (!m_pManager) return;
     if (m_dwTextColor == 0) m_dwTextColor = m_pManager->GetDefaultFontColor();
     if (m_dwDisabledTextColor == 0) m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
-    if (m_sText.empty()) return;
+    // In high contrast a picture button says its words (its tip) as text.
+    const std::wstring& text = m_sText.empty() && IsHighContrast() ? m_sToolTip : m_sText;
+    if (text.empty()) return;
     RECT rc = DeflatedRect(m_rcItem, GetTextPadding());
     DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
     if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor != 0)
@@ -142,14 +176,34 @@ void CButtonUI::PaintText(HDC hDC) {
         color = m_dwHotTextColor;
     else if ((m_uButtonState & UISTATE_FOCUSED) && m_dwFocusedTextColor != 0)
         color = m_dwFocusedTextColor;
-    color = GetAdjustColor(color);
+    color = TextColorFor(GetAdjustColor(color), GetInterface(L"Option") ? COLOR_WINDOWTEXT : COLOR_BTNTEXT);
     if (m_bShowHtml) {
         int links = 0;
-        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText.c_str(), color, nullptr, nullptr, links,
+        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, text.c_str(), color, nullptr, nullptr, links,
                                     m_uTextStyle);
     } else {
-        CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText.c_str(), color, m_iFont, m_uTextStyle);
+        CRenderEngine::DrawText(hDC, m_pManager, rc, text.c_str(), color, m_iFont, m_uTextStyle);
     }
+}
+
+void CButtonUI::PaintHighContrast(HDC hDC) {
+    CRenderEngine::DrawColor(hDC, m_rcPaint, CPaintManagerUI::SystemColor(COLOR_BTNFACE));
+    CRenderEngine::DrawRect(hDC, m_rcItem, 1, CPaintManagerUI::SystemColor(COLOR_WINDOWTEXT));
+    PaintText(hDC);
+}
+
+// A box left of the text (where the face picture was), filled when chosen.
+void COptionUI::PaintHighContrast(HDC hDC) {
+    const int side = std::min(static_cast<int>(m_rcItem.bottom - m_rcItem.top), Scaled(13));
+    RECT box = {m_rcItem.left, m_rcItem.top, m_rcItem.left + side, m_rcItem.top + side};
+    ::OffsetRect(&box, 0, (m_rcItem.bottom - m_rcItem.top - side) / 2);
+    CRenderEngine::DrawColor(hDC, box, CPaintManagerUI::SystemColor(COLOR_WINDOW));
+    CRenderEngine::DrawRect(hDC, box, 1, CPaintManagerUI::SystemColor(IsEnabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    if (m_bSelected) {
+        ::InflateRect(&box, -Scaled(3), -Scaled(3));
+        CRenderEngine::DrawColor(hDC, box, CPaintManagerUI::SystemColor(COLOR_HIGHLIGHT));
+    }
+    PaintText(hDC);
 }
 
 // ---- COptionUI ----
@@ -171,6 +225,49 @@ bool COptionUI::Activate() {
     else
         Selected(!m_bSelected);
     return true;
+}
+
+namespace {
+
+struct KeyGroupWalk {
+    std::wstring group;
+    std::vector<COptionUI*> members;
+};
+
+CControlUI* CALLBACK CollectKeyGroup(CControlUI* control, LPVOID data) {
+    auto* walk = static_cast<KeyGroupWalk*>(data);
+    if (auto* option = static_cast<COptionUI*>(control->GetInterface(L"Option")))
+        if (option->GetKeyGroup() == walk->group && option->IsKeyboardEnabled()) walk->members.push_back(option);
+    return nullptr;
+}
+
+int ArrowStep(wchar_t key) {
+    switch (key) {
+    case VK_LEFT:
+    case VK_UP: return -1;
+    case VK_RIGHT:
+    case VK_DOWN: return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void COptionUI::DoEvent(TEventUI& event) {
+    const int step = event.Type == UIEVENT_KEYDOWN ? ArrowStep(event.chKey) : 0;
+    if (step == 0 || GetKeyGroup().empty() || !m_pManager || !m_pManager->GetRoot()) {
+        CButtonUI::DoEvent(event);
+        return;
+    }
+    KeyGroupWalk walk{GetKeyGroup(), {}};
+    m_pManager->GetRoot()->FindControl(CollectKeyGroup, &walk, UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
+    auto it = std::find(walk.members.begin(), walk.members.end(), this);
+    if (it == walk.members.end() || walk.members.size() < 2) return;
+    const int count = static_cast<int>(walk.members.size());
+    const int index = static_cast<int>(it - walk.members.begin());
+    COptionUI* next = walk.members[static_cast<size_t>((index + step + count) % count)];
+    next->SetFocus();
+    if (!next->IsSelected()) next->Activate();
 }
 
 void COptionUI::Selected(bool selected) {
@@ -226,7 +323,7 @@ void COptionUI::PaintText(HDC hDC) {
     if (m_sText.empty()) return;
     DWORD color = IsEnabled() ? (m_dwSelectedTextColor != 0 ? m_dwSelectedTextColor : m_dwTextColor)
                               : m_dwDisabledTextColor;
-    color = GetAdjustColor(color);
+    color = TextColorFor(GetAdjustColor(color));
     RECT rc = DeflatedRect(m_rcItem, GetTextPadding());
     if (m_bShowHtml) {
         int links = 0;

@@ -85,6 +85,8 @@ void CButtonUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
         SetPushedTextColor(ParseColor(value));
     else if (wcscmp(name, L"focusedtextcolor") == 0)
         SetFocusedTextColor(ParseColor(value));
+    else if (wcscmp(name, L"default") == 0)
+        SetDefault(ParseBool(value));
     else
         CLabelUI::SetAttribute(name, value);
 }

@@ -40,14 +40,21 @@ public:
     DWORD GetFocusedTextColor() const { return m_dwFocusedTextColor; }
 
     UINT GetButtonState() const { return m_uButtonState; }
+    // The button Enter presses wherever the focus is (unless it is on
+    // another push button).
+    bool IsDefault() const { return m_bDefault; }
+    void SetDefault(bool isDefault) { m_bDefault = isDefault; }
 
     SIZE EstimateSize(SIZE available) override;
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
     void PaintText(HDC hDC) override;
     void PaintStatusImage(HDC hDC) override;
+    void PaintHighContrast(HDC hDC) override;
 
 protected:
     UINT m_uButtonState = 0;
+    bool m_bDefault = false;
+    bool m_bSpaceHeld = false;  // Space went down on it; its release clicks
     DWORD m_dwHotBkColor = 0;
     DWORD m_dwHotTextColor = 0;
     DWORD m_dwPushedTextColor = 0;

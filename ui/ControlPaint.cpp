@@ -49,8 +49,29 @@ void CControlUI::SetFocus() {
 
 // ---- Painting ----
 
+bool CControlUI::IsHighContrast() const { return m_pManager && m_pManager->IsHighContrast(); }
+
+DWORD CControlUI::TextColorFor(DWORD color, int index) const {
+    if (!IsHighContrast()) return color;
+    return CPaintManagerUI::SystemColor(IsEnabled() ? index : COLOR_GRAYTEXT);
+}
+
+// What has a colour or picture of its own is drawn in the window colour, its
+// border and text in the window text colour.
+void CControlUI::PaintHighContrast(HDC hDC) {
+    if (m_dwBackColor != 0 || !m_sBkImage.empty())
+        CRenderEngine::DrawColor(hDC, m_rcPaint, CPaintManagerUI::SystemColor(COLOR_WINDOW));
+    PaintText(hDC);
+    if ((m_dwBorderColor != 0 || m_dwFocusBorderColor != 0) && GetBorderSize() > 0)
+        CRenderEngine::DrawRect(hDC, m_rcItem, GetBorderSize(), CPaintManagerUI::SystemColor(COLOR_WINDOWTEXT));
+}
+
 void CControlUI::DoPaint(HDC hDC, const RECT& rcPaint) {
     if (!::IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem)) return;
+    if (IsHighContrast()) {
+        PaintHighContrast(hDC);
+        return;
+    }
     const SIZE corner = GetBorderRound();
     if (corner.cx > 0 || corner.cy > 0) {
         ClipGuard clip(hDC);

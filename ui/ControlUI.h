@@ -156,6 +156,8 @@ public:
     virtual void PaintStatusImage(HDC hDC);
     virtual void PaintText(HDC hDC);
     virtual void PaintBorder(HDC hDC);
+    // In high contrast, instead of the five steps: the system's colours, no pictures.
+    virtual void PaintHighContrast(HDC hDC);
     // Draws a descriptor with the item rectangle as reference and the paint
     // rectangle as limit; false when the image did not load.
     bool DrawImage(HDC hDC, const std::wstring& image, LPCWSTR modify = nullptr);
@@ -168,6 +170,9 @@ public:
     std::vector<std::function<bool(CControlUI*)>> OnSize;
 
 protected:
+    bool IsHighContrast() const;
+    // A text colour, in high contrast the system's (`index` when enabled).
+    DWORD TextColorFor(DWORD color, int index = COLOR_WINDOWTEXT) const;
     // A length, size or inset of the layout at the window's scale.
     int Scaled(int value) const;
     SIZE Scaled(SIZE size) const;

@@ -135,6 +135,8 @@ void ApplyWindowAttribute(CPaintManagerUI* manager, LPCWSTR key, LPCWSTR value) 
         manager->SetTransparent(ParseInt(value));
     } else if (Is(key, L"bktrans")) {
         manager->SetBackgroundTransparent(ParseBool(value));
+    } else if (Is(key, L"focuscolor")) {
+        manager->SetFocusMarkColor(ParseColor(value));
     } else if (Is(key, L"disabledfontcolor")) {
         manager->SetDefaultDisabledColor(ParseColor(value));
     } else if (Is(key, L"defaultfontcolor")) {

@@ -99,6 +99,11 @@ LRESULT CEditWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 text = m_pOwner->IsEnabled() ? manager->GetDefaultFontColor()
                                              : manager->GetDefaultDisabledColor();
         }
+        if (m_pOwner->GetManager() && m_pOwner->GetManager()->IsHighContrast()) {
+            ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+            ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+        }
         ::SetTextColor(dc, ToColorRef(text));
         ::SetBkColor(dc, ToColorRef(m_pOwner->GetNativeEditBkColor()));
         return reinterpret_cast<LRESULT>(Background());
@@ -286,6 +291,12 @@ void CEditUI::PaintStatusImage(HDC hDC) {
     if (!m_sNormalImage.empty() && !DrawImage(hDC, m_sNormalImage)) m_sNormalImage.clear();
 }
 
+void CEditUI::PaintHighContrast(HDC hDC) {
+    CRenderEngine::DrawColor(hDC, m_rcPaint, CPaintManagerUI::SystemColor(COLOR_WINDOW));
+    CRenderEngine::DrawRect(hDC, m_rcItem, 1, CPaintManagerUI::SystemColor(COLOR_WINDOWTEXT));
+    PaintText(hDC);
+}
+
 void CEditUI::PaintText(HDC hDC) {
     if (!m_pManager) return;
     if (m_dwTextColor == 0) m_dwTextColor = m_pManager->GetDefaultFontColor();
@@ -299,7 +310,7 @@ void CEditUI::PaintText(HDC hDC) {
     }
     if (m_sText.empty()) return;
     std::wstring shown = m_bPasswordMode ? std::wstring(m_sText.size(), m_cPasswordChar) : m_sText;
-    DWORD color = GetAdjustColor(IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor);
+    DWORD color = TextColorFor(GetAdjustColor(IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor));
     CRenderEngine::DrawText(hDC, m_pManager, rc, shown.c_str(), color, m_iFont, DT_SINGLELINE | m_uTextStyle);
 }
 

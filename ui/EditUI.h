@@ -56,6 +56,7 @@ public:
 
     void PaintStatusImage(HDC hDC) override;
     void PaintText(HDC hDC) override;
+    void PaintHighContrast(HDC hDC) override;
     // The native box while the control is being edited, else null.
     HWND GetNativeWindow() const;
 

@@ -17,7 +17,7 @@ void CLabelUI::PaintText(HDC hDC) {
     if (m_dwDisabledTextColor == 0) m_dwDisabledTextColor = m_pManager->GetDefaultDisabledColor();
     if (m_sText.empty()) return;
     RECT rc = DeflatedRect(m_rcItem, GetTextPadding());
-    DWORD color = GetAdjustColor(IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor);
+    DWORD color = TextColorFor(GetAdjustColor(IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor));
     UINT style = DT_SINGLELINE | m_uTextStyle;
     if (m_bShowHtml) {
         int links = 0;
@@ -39,7 +39,7 @@ void CTextUI::PaintText(HDC hDC) {
         return;
     }
     RECT rc = DeflatedRect(m_rcItem, GetTextPadding());
-    DWORD color = GetAdjustColor(IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor);
+    DWORD color = TextColorFor(GetAdjustColor(IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor));
     if (m_bShowHtml) {
         m_nLinks = kMaxLinks;
         CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText.c_str(), color, m_rcLinks, m_sLinks,
@@ -48,6 +48,14 @@ void CTextUI::PaintText(HDC hDC) {
         m_nLinks = 0;
         CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText.c_str(), color, m_iFont, m_uTextStyle);
     }
+}
+
+void CProgressUI::PaintHighContrast(HDC hDC) {
+    CRenderEngine::DrawColor(hDC, m_rcPaint, CPaintManagerUI::SystemColor(COLOR_WINDOW));
+    RECT fill = GetFillRect();  // relative to the bar
+    ::OffsetRect(&fill, m_rcItem.left, m_rcItem.top);
+    CRenderEngine::DrawColor(hDC, fill, CPaintManagerUI::SystemColor(COLOR_HIGHLIGHT));
+    CRenderEngine::DrawRect(hDC, m_rcItem, 1, CPaintManagerUI::SystemColor(COLOR_WINDOWTEXT));
 }
 
 void CProgressUI::PaintStatusImage(HDC hDC) {

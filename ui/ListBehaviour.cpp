@@ -89,7 +89,8 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
         return;
     case UIEVENT_KEYDOWN:
         if (IsEnabled() && event.chKey == VK_RETURN) {
-            Activate();
+            // A held Enter repeats its key-down (bit 30 set): once is a press.
+            if (!(event.lParam & 0x40000000)) Activate();
             Invalidate();
             return;
         }

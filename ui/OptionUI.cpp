@@ -49,6 +49,8 @@ SIZE COptionUI::EstimateSize(SIZE available) { return CButtonUI::EstimateSize(av
 void COptionUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
     if (wcscmp(name, L"group") == 0)
         SetGroup(value);
+    else if (wcscmp(name, L"keygroup") == 0)
+        m_sKeyGroup = value;
     else if (wcscmp(name, L"selected") == 0)
         Selected(ParseBool(value));
     else if (wcscmp(name, L"selectedimage") == 0)

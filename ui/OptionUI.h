@@ -28,6 +28,11 @@ public:
     void SetForeImage(const std::wstring& image);
 
     void SetGroup(const std::wstring& group);
+    // Options of one arrow group (its group, or "keygroup" for options whose
+    // window makes them exclusive itself) are one stop for the arrow keys:
+    // an arrow moves the focus to the next or previous one and chooses it.
+    const std::wstring& GetKeyGroup() const { return m_sKeyGroup.empty() ? m_sGroupName : m_sKeyGroup; }
+    void DoEvent(TEventUI& event) override;
     bool IsSelected() const { return m_bSelected; }
     // Changes the selection and sends "selectchanged" (within a group only
     // when it becomes selected, after the others are deselected).
@@ -37,10 +42,12 @@ public:
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
     void PaintStatusImage(HDC hDC) override;
     void PaintText(HDC hDC) override;
+    void PaintHighContrast(HDC hDC) override;
 
 protected:
     bool m_bSelected = false;
     std::wstring m_sGroupName;
+    std::wstring m_sKeyGroup;
     DWORD m_dwSelectedBkColor = 0;
     DWORD m_dwSelectedTextColor = 0;
     std::wstring m_sSelectedImage;

@@ -18,8 +18,10 @@
 
 namespace SkinUI {
 
+class CAccessibleUI;
 class CControlUI;
 class CSkinZip;
+class CTooltipWindow;
 
 struct tagTFontInfo {
     HFONT hFont = nullptr;
@@ -175,6 +177,32 @@ public:
     void SetFocus(CControlUI* control);
     void SetFocusNeeded(CControlUI* control);
     bool SetNextTabControl(bool forward = true);
+    // The control the focus goes to at the next paint (the window's first,
+    // or the next after it is shown again) instead of the first tab stop.
+    void SetInitialFocus(CControlUI* control);
+    // Keyboard: the focus mark appears with the first key press, as the
+    // system's dialogs show theirs, so the mouse-only look is unchanged.
+    bool IsFocusMarkShown() const { return m_bFocusMarkShown; }
+    void ShowFocusMark();
+    DWORD GetFocusMarkColor() const { return m_dwFocusMarkColor; }
+    void SetFocusMarkColor(DWORD color) { m_dwFocusMarkColor = color; }
+    bool IsFocusMarkColorSet() const { return (m_dwFocusMarkColor >> 24) != 0; }
+    // High contrast (the system's setting, SPI_GETHIGHCONTRAST): the window
+    // draws in the system's colours instead of its pictures' and colours.
+    bool IsHighContrast() const { return m_bHighContrast; }
+    // Reads the setting again; true when it changed.
+    bool RefreshHighContrast();
+    // Wine cannot switch the setting (SPI_SETHIGHCONTRAST is refused), so the
+    // tests say what it is: 1 on, 0 off, -1 the system's again.
+    static void SetHighContrastForTest(int state);
+    // A system colour (COLOR_WINDOW, ...) as an opaque framework colour.
+    static DWORD SystemColor(int index);
+    // The window's default button (a button with "default"), or null.
+    CControlUI* GetDefaultButton() const;
+    // Screen readers: tells them of a change of a control (its child id in
+    // the window's client object, WM_GETOBJECT).
+    // False when the control is not one of the object's children.
+    bool NotifyAccessibleEvent(DWORD event, CControlUI* control);
     bool SetTimer(CControlUI* control, UINT timerId, UINT elapse);
     bool KillTimer(CControlUI* control, UINT timerId);
     void KillTimer(CControlUI* control);
@@ -227,6 +255,8 @@ private:
     void OnMouseHover(WPARAM wParam, LPARAM lParam);
     void OnMouseMove(WPARAM wParam, LPARAM lParam);
     void OnMouseLeave();
+    void ShowTooltip(CControlUI* control, POINT pt);
+    void HideTooltip();
     // A left press holds the control (it gets the release, the mouse is
     // captured); a right press only tells it.
     enum class ButtonHold { kNone, kUntilRelease };
@@ -237,6 +267,12 @@ private:
     void OnKeyDown(int type, WPARAM wParam, LPARAM lParam);
     void OnKeyUp(WPARAM wParam, LPARAM lParam);
     bool OnSetCursor(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    bool OnReturnKey(LPARAM lParam);
+    bool OnGetObject(WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    void TakeInitialFocus();
+    RECT FocusMarkRect(CControlUI* control) const;
+    void InvalidateFocusMark(CControlUI* control);
+    void PaintFocusMark(HDC hDC);
     bool ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
     // Resource side.
@@ -278,6 +314,10 @@ private:
     CControlUI* m_pEventHover = nullptr;
     CControlUI* m_pEventClick = nullptr;
     CControlUI* m_pEventKey = nullptr;
+    CControlUI* m_pInitialFocus = nullptr;
+    CAccessibleUI* m_pAccessible = nullptr;  // made at the first WM_GETOBJECT
+    CTooltipWindow* m_pTooltip = nullptr;    // made at the first tip shown
+    CControlUI* m_pTooltipControl = nullptr;
     POINT m_ptLastMousePos = {0, 0};
     UINT m_uTimerID = 0x1000;
     bool m_bFirstLayout = true;
@@ -286,6 +326,9 @@ private:
     bool m_bOffscreenPaint = true;
     bool m_bMouseTracking = false;
     bool m_bMouseCapture = false;
+    bool m_bFocusMarkShown = false;
+    bool m_bHighContrast = false;
+    DWORD m_dwFocusMarkColor = 0xFF3399FF;
     std::vector<INotifyUI*> m_aNotifiers;
     std::vector<TTimerInfo*> m_aTimers;
     std::vector<IMessageFilterUI*> m_aPreMessageFilters;

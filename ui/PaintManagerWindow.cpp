@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/AccessibleUI.h"
+#include "ui/ButtonUI.h"
 #include "ui/ControlUI.h"
 #include "ui/GdiHandles.h"
+#include "ui/OleaccApi.h"
+#include "ui/TooltipWindow.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/WindowDpi.h"
 
@@ -19,6 +23,12 @@ std::vector<CPaintManagerUI*> CPaintManagerUI::m_aPreMessages;
 namespace {
 
 const UINT kDelayedCleanupMessage = WM_APP + 1;
+
+// Width of the focus ring in layout units.
+constexpr int kFocusMarkWidth = 2;
+// Where a tip shows below the pointer (past the arrow), and its text's margin.
+constexpr int kTooltipDrop = 20;
+constexpr int kTooltipPadding = 4;
 
 // Reflected messages: notifications of native child windows sent back to
 // the child so that it can answer them itself (colours, edit changes).
@@ -50,6 +60,17 @@ CControlUI* CALLBACK CollectTabStop(CControlUI* control, LPVOID data) {
     return nullptr;
 }
 
+CControlUI* CALLBACK FindDefaultButton(CControlUI* control, LPVOID) {
+    auto* button = static_cast<CButtonUI*>(control->GetInterface(L"Button"));
+    return button && button->IsDefault() ? control : nullptr;
+}
+
+// A push button takes Enter itself; options, edits and the rest pass it on
+// to the window's default button.
+bool IsPushButton(CControlUI* control) { return control && wcscmp(control->GetClass(), L"ButtonUI") == 0; }
+
+constexpr LPARAM kKeyWasDown = 0x40000000;
+
 CControlUI* CALLBACK CollectUpdateNeeded(CControlUI* control, LPVOID data) {
     if (control->IsUpdateNeeded()) static_cast<std::vector<CControlUI*>*>(data)->push_back(control);
     return nullptr;
@@ -80,6 +101,7 @@ void CPaintManagerUI::Init(HWND hWnd, LPCWSTR name) {
     if (name) m_sName = name;
     if (m_hDcPaint == nullptr && hWnd) m_hDcPaint = ::GetDC(hWnd);
     if (hWnd) SetDpi(WindowDpi(hWnd));
+    RefreshHighContrast();
     if (std::find(m_aPreMessages.begin(), m_aPreMessages.end(), this) == m_aPreMessages.end())
         m_aPreMessages.push_back(this);
 }
@@ -92,7 +114,7 @@ SIZE CPaintManagerUI::GetClientSize() const {
 
 bool CPaintManagerUI::AttachDialog(CControlUI* control) {
     SetFocus(nullptr);
-    m_pEventKey = m_pEventHover = m_pEventClick = nullptr;
+    m_pEventKey = m_pEventHover = m_pEventClick = m_pInitialFocus = nullptr;
     if (m_pRoot) AddDelayedCleanup(m_pRoot);
     m_pRoot = control;
     m_bUpdateNeeded = true;
@@ -109,6 +131,16 @@ void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
 }
 
 void CPaintManagerUI::TermWindowSide() {
+    delete m_pTooltip;
+    m_pTooltip = nullptr;
+    m_pTooltipControl = nullptr;
+    m_hwndTooltip = nullptr;
+    if (m_pAccessible) {
+        // A reader may hold the object longer than the window lives.
+        m_pAccessible->Disconnect();
+        m_pAccessible->Release();
+        m_pAccessible = nullptr;
+    }
     m_aPreMessages.erase(std::remove(m_aPreMessages.begin(), m_aPreMessages.end(), this),
                          m_aPreMessages.end());
     RemoveAllTimers();
@@ -120,7 +152,7 @@ void CPaintManagerUI::TermWindowSide() {
     m_offscreen.Reset();
     m_background.Reset();
     ReleasePaintDC();
-    m_pFocus = m_pEventHover = m_pEventClick = m_pEventKey = nullptr;
+    m_pFocus = m_pEventHover = m_pEventClick = m_pEventKey = m_pInitialFocus = nullptr;
 }
 
 void CPaintManagerUI::ReleasePaintDC() {
@@ -136,6 +168,8 @@ void CPaintManagerUI::ReapWindowSide(CControlUI* control) {
     if (all || control == m_pEventHover) m_pEventHover = nullptr;
     if (all || control == m_pEventClick) m_pEventClick = nullptr;
     if (all || control == m_pEventKey) m_pEventKey = nullptr;
+    if (all || control == m_pInitialFocus) m_pInitialFocus = nullptr;
+    if (all || control == m_pTooltipControl) HideTooltip();
     if (all) {
         RemoveAllTimers();
     } else {
@@ -202,6 +236,7 @@ void CPaintManagerUI::PaintInto(HDC target, const RECT& rcPaint) {
     if (!m_offscreen && !m_offscreen.Create(m_hDcPaint, cx, cy)) {
         // Short of memory or handles: drawn straight, buffered again later.
         m_pRoot->DoPaint(target, rcPaint);
+        PaintFocusMark(target);
         return;
     }
     if (m_bAlphaBackground && !m_background) {
@@ -216,6 +251,7 @@ void CPaintManagerUI::PaintInto(HDC target, const RECT& rcPaint) {
         ::BitBlt(offscreen, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left,
                  rcPaint.bottom - rcPaint.top, m_background.Get(), rcPaint.left, rcPaint.top, SRCCOPY);
     m_pRoot->DoPaint(offscreen, rcPaint);
+    PaintFocusMark(offscreen);
     ::RestoreDC(offscreen, saved);
     ::BitBlt(target, rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top,
              offscreen, rcPaint.left, rcPaint.top, SRCCOPY);
@@ -246,13 +282,15 @@ bool CPaintManagerUI::OnPaint() {
         return true;
     }
     UpdateLayout();
-    if (m_bFocusNeeded) SetNextTabControl();
+    if (m_bFocusNeeded) TakeInitialFocus();
     PAINTSTRUCT ps;
     ::BeginPaint(m_hWndPaint, &ps);
     if (m_bOffscreenPaint)
         PaintInto(ps.hdc, ps.rcPaint);
-    else
+    else {
         m_pRoot->DoPaint(ps.hdc, ps.rcPaint);
+        PaintFocusMark(ps.hdc);
+    }
     ::EndPaint(m_hWndPaint, &ps);
     if (m_bUpdateNeeded) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
     return true;
@@ -264,6 +302,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     HWND focusWnd = ::GetFocus();
     if (m_hWndPaint && focusWnd != m_hWndPaint && control != m_pFocus) ::SetFocus(m_hWndPaint);
     if (control == m_pFocus) return;
+    InvalidateFocusMark(m_pFocus);
     if (m_pFocus) {
         TEventUI e = MakeEvent(UIEVENT_KILLFOCUS, control, m_ptLastMousePos);
         CControlUI* old = m_pFocus;
@@ -272,9 +311,16 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
         SendNotify(old, L"killfocus");
     }
     if (!control || control->GetManager() != this || !control->IsVisible() || !control->IsEnabled()) return;
+    // Focus given before the window painted (a click, the code) wins over
+    // the one it was to start with.
+    m_pInitialFocus = nullptr;
+    m_bFocusNeeded = false;
     m_pFocus = control;
+    InvalidateFocusMark(control);
     TEventUI e = MakeEvent(UIEVENT_SETFOCUS, control, m_ptLastMousePos);
     control->Event(e);
+    // An edit's native box tells of its own focus.
+    if (m_pFocus == control && !control->GetInterface(L"Edit")) NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, control);
     SendNotify(control, L"setfocus");
 }
 
@@ -283,6 +329,130 @@ void CPaintManagerUI::SetFocusNeeded(CControlUI* control) {
     if (!control) return;
     SetFocus(control);
     m_bFocusNeeded = false;
+}
+
+void CPaintManagerUI::SetInitialFocus(CControlUI* control) {
+    m_pInitialFocus = control;
+    m_bFocusNeeded = true;
+}
+
+void CPaintManagerUI::TakeInitialFocus() {
+    CControlUI* control = m_pInitialFocus;
+    m_pInitialFocus = nullptr;
+    m_bFocusNeeded = false;
+    if (control && control->IsVisible() && control->IsEnabled()) {
+        SetFocus(control);
+        if (m_pFocus == control) return;
+    }
+    SetNextTabControl();
+}
+
+// ---- High contrast ----
+
+namespace {
+int g_highContrastForTest = -1;
+}  // namespace
+
+void CPaintManagerUI::SetHighContrastForTest(int state) { g_highContrastForTest = state; }
+
+DWORD CPaintManagerUI::SystemColor(int index) {
+    COLORREF c = ::GetSysColor(index);
+    return 0xFF000000 | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+bool CPaintManagerUI::RefreshHighContrast() {
+    bool on = false;
+    if (g_highContrastForTest >= 0) {
+        on = g_highContrastForTest != 0;
+    } else {
+        HIGHCONTRASTW hc = {};
+        hc.cbSize = sizeof(hc);
+        on = ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+    }
+    if (on == m_bHighContrast) return false;
+    m_bHighContrast = on;
+    return true;
+}
+
+// ---- Tool tips ----
+
+// The pointer rested on a control: its tip shows just below the pointer.
+void CPaintManagerUI::ShowTooltip(CControlUI* control, POINT pt) {
+    if (control->GetToolTip().empty() || control->GetManager() != this) {
+        HideTooltip();
+        return;
+    }
+    if (!m_pTooltip) m_pTooltip = new CTooltipWindow;
+    POINT at = {pt.x, pt.y + Scale(kTooltipDrop)};
+    ::ClientToScreen(m_hWndPaint, &at);
+    m_pTooltip->Show(m_hWndPaint, control->GetToolTip(), at, GetFont(-1), Scale(kTooltipPadding));
+    m_hwndTooltip = m_pTooltip->GetHWND();
+    m_pTooltipControl = control;
+}
+
+void CPaintManagerUI::HideTooltip() {
+    m_pTooltipControl = nullptr;
+    if (m_pTooltip) m_pTooltip->Hide();
+}
+
+// ---- Focus mark and default button ----
+
+void CPaintManagerUI::ShowFocusMark() {
+    if (m_bFocusMarkShown) return;
+    m_bFocusMarkShown = true;
+    InvalidateFocusMark(m_pFocus);
+}
+
+// A ring just outside the control, so that it shows around pictures that
+// fill their control and around a native edit box open over one.
+RECT CPaintManagerUI::FocusMarkRect(CControlUI* control) const {
+    RECT rc = control->GetPos();
+    const int width = Scale(kFocusMarkWidth);
+    ::InflateRect(&rc, width, width);
+    return rc;
+}
+
+void CPaintManagerUI::InvalidateFocusMark(CControlUI* control) {
+    if (!m_bFocusMarkShown || !control || !m_hWndPaint) return;
+    RECT rc = FocusMarkRect(control);
+    Invalidate(rc);
+}
+
+void CPaintManagerUI::PaintFocusMark(HDC hDC) {
+    if (!m_bFocusMarkShown || !m_pFocus || !m_pFocus->IsVisible() || !IsFocusMarkColorSet()) return;
+    const DWORD color = m_bHighContrast ? SystemColor(COLOR_HIGHLIGHT) : m_dwFocusMarkColor;
+    CRenderEngine::DrawRect(hDC, FocusMarkRect(m_pFocus), Scale(kFocusMarkWidth), color);
+}
+
+bool CPaintManagerUI::NotifyAccessibleEvent(DWORD event, CControlUI* control) {
+    if (!m_hWndPaint || !control) return false;
+    std::vector<CControlUI*> children = CAccessibleUI::ChildrenOf(*this);
+    auto it = std::find(children.begin(), children.end(), control);
+    if (it == children.end()) return false;
+    ::NotifyWinEvent(event, m_hWndPaint, OBJID_CLIENT, static_cast<LONG>(it - children.begin()) + 1);
+    return true;
+}
+
+bool CPaintManagerUI::OnGetObject(WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT || !m_pRoot) return false;
+    if (!m_pAccessible) m_pAccessible = new CAccessibleUI(this);
+    lRes = Oleacc().LresultFromObject(__uuidof(IAccessible), wParam, m_pAccessible);
+    return lRes != 0;
+}
+
+CControlUI* CPaintManagerUI::GetDefaultButton() const {
+    if (!m_pRoot) return nullptr;
+    return m_pRoot->FindControl(FindDefaultButton, nullptr, UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
+}
+
+// Enter presses the focused push button (the control does that itself) or
+// else the default button, once per press: the key's repeats click nothing.
+bool CPaintManagerUI::OnReturnKey(LPARAM lParam) {
+    if (IsPushButton(m_pFocus)) return false;
+    CControlUI* button = GetDefaultButton();
+    if (!button) return false;
+    if (!(lParam & kKeyWasDown)) button->Activate();
+    return true;
 }
 
 bool CPaintManagerUI::SetNextTabControl(bool forward) {
@@ -479,11 +649,13 @@ CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
 // ---- Messages ----
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    if (uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN) ShowFocusMark();
     if (RunFilters(m_aPreMessageFilters, uMsg, wParam, lParam, lRes)) return true;
     if (uMsg == WM_KEYDOWN && wParam == VK_TAB && m_pRoot) {
         SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
         return true;
     }
+    if (uMsg == WM_KEYDOWN && wParam == VK_RETURN && m_pRoot) return OnReturnKey(lParam);
     return false;
 }
 
@@ -527,6 +699,7 @@ void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
     m_ptLastMousePos = pt;
     CControlUI* hover = FindControl(pt);
     if (hover && hover->GetManager() != this) return;
+    if (hover != m_pTooltipControl) HideTooltip();
     if (hover != m_pEventHover && m_pEventHover) {
         TEventUI e = MakeEvent(UIEVENT_MOUSELEAVE, hover, pt, wParam, lParam);
         CControlUI* old = m_pEventHover;
@@ -548,6 +721,7 @@ void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
 
 void CPaintManagerUI::OnMouseLeave() {
     m_bMouseTracking = false;
+    HideTooltip();
     if (m_pEventClick) return;  // the pushed control keeps the mouse until release
     if (CControlUI* old = m_pEventHover) {
         m_pEventHover = nullptr;
@@ -557,10 +731,14 @@ void CPaintManagerUI::OnMouseLeave() {
 }
 
 void CPaintManagerUI::OnButtonDown(int type, ButtonHold hold, WPARAM wParam, LPARAM lParam) {
-    ::SetFocus(m_hWndPaint);
+    HideTooltip();
     POINT pt = LParamPoint(lParam);
     m_ptLastMousePos = pt;
     CControlUI* control = FindControl(pt);
+    // A press on the control whose native box has the focus (on its margin
+    // around the box) keeps the box open; any other press takes the focus.
+    HWND focus = ::GetFocus();
+    if (!(control && control == m_pFocus && focus && ::IsChild(m_hWndPaint, focus))) ::SetFocus(m_hWndPaint);
     if (!control || control->GetManager() != this) return;
     if (hold == ButtonHold::kUntilRelease) m_pEventClick = control;
     control->SetFocus();
@@ -646,6 +824,7 @@ void CPaintManagerUI::OnMouseHover(WPARAM wParam, LPARAM lParam) {
     m_bMouseTracking = false;
     POINT pt = LParamPoint(lParam);
     if (CControlUI* control = FindControl(pt)) {
+        ShowTooltip(control, pt);
         TEventUI e = MakeEvent(UIEVENT_MOUSEHOVER, control, pt, wParam, lParam);
         control->Event(e);
     }
@@ -737,6 +916,12 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     case WM_KEYDOWN: OnKeyDown(UIEVENT_KEYDOWN, wParam, lParam); return false;
     case WM_KEYUP: OnKeyUp(wParam, lParam); return false;
     case WM_SETCURSOR: return OnSetCursor(wParam, lParam, lRes);
+    case WM_GETOBJECT: return OnGetObject(wParam, lParam, lRes);
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+        // High contrast switched on or off, or its colours changed.
+        if (RefreshHighContrast() || uMsg == WM_SYSCOLORCHANGE) Invalidate();
+        return false;
     case WM_NOTIFY:
     case WM_COMMAND:
     case WM_CTLCOLOREDIT:

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "ui/AttributeValue.h"
+#include "ui/PaintManagerUI.h"
 #include "ui/PaintGeometry.h"
 
 namespace SkinUI {
@@ -38,8 +39,18 @@ void CProgressUI::SetMaxValue(int max) {
     Invalidate();
 }
 void CProgressUI::SetValue(int value) {
+    const bool changed = value != m_nValue;
     m_nValue = value;
     Invalidate();
+    if (!changed) return;
+    // A reader that speaks every change of a bar updated twice a second would
+    // speak nothing else: at most one change a second is told.
+    const DWORD now = ::GetTickCount();
+    if (m_pManager && (!m_bValueTold || now - m_dwValueToldAt >= kValueEventInterval) &&
+        m_pManager->NotifyAccessibleEvent(EVENT_OBJECT_VALUECHANGE, this)) {
+        m_bValueTold = true;
+        m_dwValueToldAt = now;
+    }
 }
 void CProgressUI::SetForeImage(const std::wstring& image) {
     if (m_sForeImage == image) return;

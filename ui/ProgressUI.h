@@ -29,6 +29,7 @@ public:
 
     void SetAttribute(LPCWSTR name, LPCWSTR value) override;
     void PaintStatusImage(HDC hDC) override;
+    void PaintHighContrast(HDC hDC) override;
 
 protected:
     bool m_bHorizontal = true;
@@ -38,6 +39,11 @@ protected:
     int m_nValue = 0;
     std::wstring m_sForeImage;
     std::wstring m_sForeImageModify;
+
+private:
+    static constexpr DWORD kValueEventInterval = 1000;  // ms
+    bool m_bValueTold = false;
+    DWORD m_dwValueToldAt = 0;
 };
 
 }  // namespace SkinUI

@@ -9,6 +9,7 @@
 #include "ui/EditUI.h"
 #include "ui/OptionUI.h"
 #include "windows/KVMsgBox.h"
+#include "windows/SpeedField.h"
 #include "windows/SpeedInput.h"
 
 namespace {
@@ -62,6 +63,7 @@ void CExitTipDlg::Reset() {
     CDownLoadConfig& config = CDownLoadConfig::Instance();
     autorunOption_->Selected(config.isOpen.load() != 0);
     if (config.isLimit.load() != 0) speedEdit_->SetText(std::to_wstring(config.speed.load()));
+    m_PaintManager.SetInitialFocus(confirmButton_);
 }
 
 void CExitTipDlg::Notify(SkinUI::TNotifyUI& msg) {
@@ -97,10 +99,7 @@ void CExitTipDlg::OnChoiceClick(Choice clicked) {
     choice_ = clicked;
 }
 
-void CExitTipDlg::OnSpeedTextChanged() {
-    std::wstring digits;
-    if (NeedsSpeedFilter(speedEdit_->GetText(), digits)) speedEdit_->SetText(digits);
-}
+void CExitTipDlg::OnSpeedTextChanged() { FilterSpeedField(speedEdit_); }
 
 void CExitTipDlg::OnConfirm() {
     const bool limit = limitOption_->IsSelected();
@@ -109,6 +108,7 @@ void CExitTipDlg::OnConfirm() {
         SpeedCheck check = CheckSpeedLimit(text);
         if (check != SpeedCheck::kOk) {
             ShowMessageBox(m_hWnd, SpeedCheckMessage(check));
+            SelectSpeedField(m_PaintManager, speedEdit_);
             return;
         }
     }
@@ -141,10 +141,12 @@ LRESULT CExitTipDlg::OnClose(UINT /*msg*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
     return 0;
 }
 
-LRESULT CExitTipDlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM /*lParam*/, bool& handled) {
+LRESULT CExitTipDlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) {
         OnCancel();
         handled = true;
+    } else {
+        handled = HandleSpeedFieldKey(speedEdit_, msg, wParam, lParam);
     }
     return 0;
 }

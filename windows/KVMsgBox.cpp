@@ -52,6 +52,7 @@ void CKVMsgBox::InitWindow() {
         rightButton_->SetText(rightText_);
         rightButton_->SetVisible(!rightText_.empty());
     }
+    m_PaintManager.SetInitialFocus(leftButton_);
 }
 
 void CKVMsgBox::FitWidthToMessage() {

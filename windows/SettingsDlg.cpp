@@ -7,6 +7,7 @@
 #include "ui/EditUI.h"
 #include "ui/OptionUI.h"
 #include "windows/KVMsgBox.h"
+#include "windows/SpeedField.h"
 #include "windows/SpeedInput.h"
 
 namespace {
@@ -58,6 +59,8 @@ void CSettingsDlg::InitWindow() {
     }
     limitOption_->Selected(isLimit_ != 0);
     autorunOption_->Selected(isOpen_ != 0);
+    // With a limit the player most likely came to change it.
+    m_PaintManager.SetInitialFocus(isLimit_ != 0 ? static_cast<SkinUI::CControlUI*>(speedEdit_) : applyButton_);
 }
 
 void CSettingsDlg::Notify(SkinUI::TNotifyUI& msg) {
@@ -89,8 +92,7 @@ void CSettingsDlg::OnLimitClick() {
 // Only the user's typing is filtered: "无限制" goes into the disabled field.
 void CSettingsDlg::OnSpeedTextChanged() {
     if (!speedEdit_->IsEnabled()) return;
-    std::wstring digits;
-    if (NeedsSpeedFilter(speedEdit_->GetText(), digits)) speedEdit_->SetText(digits);
+    FilterSpeedField(speedEdit_);
 }
 
 void CSettingsDlg::OnApply() {
@@ -101,6 +103,7 @@ void CSettingsDlg::OnApply() {
         SpeedCheck check = CheckSpeedLimit(text);
         if (check != SpeedCheck::kOk) {
             ShowMessageBox(m_hWnd, SpeedCheckMessage(check));
+            SelectSpeedField(m_PaintManager, speedEdit_);
             return;
         }
         speed = SpeedValue(text);
@@ -117,10 +120,12 @@ void CSettingsDlg::Dismiss() {
     Close(kSettingsResult);
 }
 
-LRESULT CSettingsDlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM /*lParam*/, bool& handled) {
+LRESULT CSettingsDlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
     if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) {
         Dismiss();
         handled = true;
+    } else {
+        handled = HandleSpeedFieldKey(speedEdit_, msg, wParam, lParam);
     }
     return 0;
 }

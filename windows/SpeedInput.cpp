@@ -8,6 +8,8 @@ const wchar_t* const kSpeedRangeText = L"下载速度为1~1024";
 namespace {
 
 bool IsDigit(wchar_t ch) { return ch >= L'0' && ch <= L'9'; }
+bool IsFullWidthDigit(wchar_t ch) { return ch >= 0xFF10 && ch <= 0xFF19; }
+wchar_t NarrowDigit(wchar_t ch) { return IsFullWidthDigit(ch) ? static_cast<wchar_t>(L'0' + (ch - 0xFF10)) : ch; }
 
 }  // namespace
 
@@ -17,9 +19,28 @@ std::wstring LeadingDigits(const std::wstring& text) {
     return text.substr(0, n);
 }
 
+std::wstring NarrowDigits(const std::wstring& text) {
+    std::wstring narrow = text;
+    for (wchar_t& ch : narrow) ch = NarrowDigit(ch);
+    return narrow;
+}
+
 bool NeedsSpeedFilter(const std::wstring& text, std::wstring& filtered) {
-    filtered = LeadingDigits(text);
-    return filtered.size() != text.size();
+    filtered = LeadingDigits(NarrowDigits(text));
+    return filtered != text;
+}
+
+wchar_t SpeedFieldChar(wchar_t ch) {
+    if (ch < 0x20 || ch == 0x7F) return ch;
+    ch = NarrowDigit(ch);
+    return IsDigit(ch) ? ch : 0;
+}
+
+int SteppedSpeed(const std::wstring& text, int delta) {
+    long long value = static_cast<long long>(SpeedValue(text)) + delta;
+    if (value < kMinSpeedLimit) return kMinSpeedLimit;
+    if (value > kMaxSpeedLimit) return kMaxSpeedLimit;
+    return static_cast<int>(value);
 }
 
 int SpeedValue(const std::wstring& text) {

@@ -15,8 +15,22 @@ constexpr int kMaxSpeedLimit = 1024;  // KB/s
 // back unchanged.
 std::wstring LeadingDigits(const std::wstring& text);
 
-// True when the field must be given the filtered text (it holds a non-digit).
+// The text with the full-width digits of an input method in full-width mode
+// ("０".."９") turned into "0".."9".
+std::wstring NarrowDigits(const std::wstring& text);
+
+// True when the field must be given the filtered text (it holds a non-digit,
+// or a full-width digit, which is kept as its plain one).
 bool NeedsSpeedFilter(const std::wstring& text, std::wstring& filtered);
+
+// What a character typed into the field becomes: a digit (a full-width one
+// as its plain digit), a control character (Backspace, Ctrl+V, ...) as it
+// is, anything else 0: refused.
+wchar_t SpeedFieldChar(wchar_t ch);
+
+// The field's value stepped by `delta` (the arrow keys), kept within the
+// limit's range.
+int SteppedSpeed(const std::wstring& text, int delta);
 
 // The decimal value of the text's leading digits; 0 when there are none.
 // Saturates instead of overflowing on a long run of digits.

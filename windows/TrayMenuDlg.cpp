@@ -53,7 +53,8 @@ void CTrayMenuDlg::InitWindow() {
 }
 
 void CTrayMenuDlg::Notify(SkinUI::TNotifyUI& msg) {
-    if (msg.sType != L"itemclick" || !msg.pSender) return;
+    // "itemactivate": Enter on the focused item.
+    if ((msg.sType != L"itemclick" && msg.sType != L"itemactivate") || !msg.pSender) return;
     if (msg.pSender == exitItem_ && mainWindow_) ::PostMessageW(mainWindow_, WM_SHOW_EXIT_PROMPT, 0, 0);
     Close(kTrayMenuResult);
 }
@@ -67,7 +68,10 @@ LRESULT CTrayMenuDlg::OnKillFocus(UINT /*msg*/, WPARAM wParam, LPARAM /*lParam*/
 }
 
 LRESULT CTrayMenuDlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM /*lParam*/, bool& handled) {
-    if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) handled = true;
+    if (msg == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        handled = true;
+        Close(kTrayMenuResult);
+    }
     return 0;
 }
 

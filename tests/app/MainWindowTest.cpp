@@ -35,6 +35,7 @@
 #include "common/ScopedTestReset.h"
 #include "common/TestSupport.h"
 #include "common/TestVolume.h"
+#include "tests/ui/AccessibleWalk.h"
 #include "download/ReachabilityPoll.h"
 #include "download/SegmentTable.h"
 #include "download/ThreadByteCounters.h"
@@ -906,6 +907,32 @@ TEST_F(MainWindowTest, StartUpWithOnlyADigestCheckPendingShowsNearlyDoneThenFini
     EXPECT_FALSE(present) << "a verified download removes the autorun value";
     CDownLoadConfig::Instance().SetFolder(before);
     apptest::RemoveTree(folder);
+}
+
+TEST_F(MainWindowTest, StartsOnTheDownloadButtonWhichEnterPressesAndAReaderHearsEveryButtonsName) {
+    ASSERT_TRUE(apptest::WriteCatalogFile(L"game.bin", 6 * 1048576, 'k'));
+    ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 150000}"));
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->GetPaintManager().GetFocus() != nullptr; }));
+    EXPECT_EQ(Control(L"btnDownLoad"), dialog_->GetPaintManager().GetFocus());
+
+    // The words of the picture buttons, as a reader gets them from the window.
+    auto nameOfRole = [&](LONG role, const std::wstring& name) {
+        std::vector<uitest::AccessibleItem> items;
+        if (!uitest::WalkAccessible(hwnd(), items)) return false;
+        for (const auto& item : items)
+            if (item.role == role && item.name == name) return true;
+        return false;
+    };
+    for (const wchar_t* name : {L"设置", L"最小化", L"关闭", L"选择文件夹", L"开始下载"})
+        EXPECT_TRUE(nameOfRole(ROLE_SYSTEM_PUSHBUTTON, name)) << "button " << WideToUtf8(name);
+    EXPECT_TRUE(nameOfRole(ROLE_SYSTEM_TEXT, L"下载目录"));
+
+    PostMessageW(hwnd(), WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->Status() == kDownloading; }));
+    EXPECT_TRUE(nameOfRole(ROLE_SYSTEM_PUSHBUTTON, L"暂停"));
+    dialog_->OnDownloadButton();
+    EXPECT_TRUE(nameOfRole(ROLE_SYSTEM_PUSHBUTTON, L"继续"));
 }
 
 }  // namespace

@@ -55,6 +55,12 @@ public:
         return m_hWnd;
     }
 
+    // Runs in InitWindow, before the first paint.
+    std::function<void()> onInit;
+    void InitWindow() override {
+        if (onInit) onInit();
+    }
+
     void Notify(SkinUI::TNotifyUI& msg) override {
         Note note{msg.sType, msg.pSender ? msg.pSender->GetName() : L""};
         if (msg.pSender)

@@ -92,6 +92,7 @@ TEST_F(WindowInput, ReleasingOutsideTheButtonClicksNothing) {
 TEST_F(WindowInput, SpaceAndEnterActivateTheFocusedButton) {
     window.m_PaintManager.SetFocus(window.Find(L"btnGo"));
     ::PostMessageW(window.GetHWND(), WM_KEYDOWN, VK_SPACE, 0);
+    ::PostMessageW(window.GetHWND(), WM_KEYUP, VK_SPACE, 0xC0000001);  // Space clicks on its release
     ::PostMessageW(window.GetHWND(), WM_KEYDOWN, VK_RETURN, 0);
     ::PostMessageW(window.GetHWND(), WM_KEYDOWN, 'A', 0);
     PumpPending();

@@ -18,14 +18,15 @@ TEST(SpeedFieldFilter, CutsTheTextBeforeItsFirstNonDigit) {
         {L"0", L"0", false},    {L"12a3", L"12", true},  // the letter and what follows it go
         {L"a123", L"", true},                            // a leading letter empties the field
         {L"1 2", L"1", true},   {L"-5", L"", true},
-        {L"１２", L"", true},  // full-width digits are not "0".."9"
+        {L"１２", L"12", true},  // full-width digits (an input method's) become plain ones
+        {L"3０a", L"30", true},
         {L"无限制", L"", true},
     };
     for (const FilterCase& c : cases) {
         std::wstring filtered;
         EXPECT_EQ(c.changed, NeedsSpeedFilter(c.typed, filtered)) << c.typed;
         EXPECT_EQ(c.kept, filtered) << c.typed;
-        EXPECT_EQ(c.kept, LeadingDigits(c.typed)) << c.typed;
+        EXPECT_EQ(c.kept, LeadingDigits(NarrowDigits(c.typed))) << c.typed;
     }
 }
 

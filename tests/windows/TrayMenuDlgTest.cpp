@@ -92,7 +92,7 @@ TEST_F(TrayMenuDlgTest, OpensAboveThePointerLeftOfItNearTheRightEdgeBelowItNearT
     }
 }
 
-TEST_F(TrayMenuDlgTest, WindowFactsAndEscapeIsSwallowed) {
+TEST_F(TrayMenuDlgTest, WindowFactsAndEscapeClosesItAskingNothing) {
     const RECT work = PrimaryWorkArea();
     ASSERT_NE(nullptr, OpenAt({(work.left + work.right) / 2, (work.top + work.bottom) / 2}));
     wchar_t text[64] = {};
@@ -104,8 +104,7 @@ TEST_F(TrayMenuDlgTest, WindowFactsAndEscapeIsSwallowed) {
     EXPECT_TRUE(::GetWindowLongW(menu, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
 
     PostKey(menu, VK_ESCAPE);
-    PumpPending();
-    EXPECT_TRUE(::IsWindowVisible(menu));
+    EXPECT_TRUE(PumpUntil([&] { return MenuGone(); }));
     EXPECT_EQ(0, owner.Count(WM_SHOW_EXIT_PROMPT));
 }
 
@@ -117,6 +116,20 @@ TEST_F(TrayMenuDlgTest, ExitItemAsksForTheExitPromptOnceAndCloses) {
     ::PostMessageW(menu, WM_LBUTTONDOWN, MK_LBUTTON, onItem);
     ASSERT_TRUE(PumpUntil([&] { return MenuGone(); }));
     ::PostMessageW(menu, WM_LBUTTONUP, 0, onItem);
+    PumpPending();
+    EXPECT_EQ(1, owner.Count(WM_SHOW_EXIT_PROMPT));
+}
+
+TEST_F(TrayMenuDlgTest, DownThenEnterChoosesTheExitItemOnce) {
+    const RECT work = PrimaryWorkArea();
+    ASSERT_NE(nullptr, OpenAt({(work.left + work.right) / 2, (work.top + work.bottom) / 2}));
+    ASSERT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == menu; }));
+    PostKey(menu, VK_DOWN);
+    PumpPending();
+    ASSERT_FALSE(MenuGone());
+    ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+    ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0x40000001);  // held: repeats ask nothing more
+    ASSERT_TRUE(PumpUntil([&] { return MenuGone(); }));
     PumpPending();
     EXPECT_EQ(1, owner.Count(WM_SHOW_EXIT_PROMPT));
 }
