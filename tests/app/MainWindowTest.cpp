@@ -488,6 +488,11 @@ TEST_F(MainWindowTest, AFullDiskHoldsTheDownloadUntilThereIsRoom) {
     ASSERT_TRUE(apptest::WriteCatalogFile(L"full.bin", 10000000, 'f'));
     ASSERT_TRUE(gameservice::SetFaults("{\"slow_bps\": 1000000}"));
     ASSERT_TRUE(Open());
+    // The volume goes with the test: later tests must not download into a drive that is gone.
+    struct FolderBack {
+        std::wstring before = CDownLoadConfig::Instance().Folder();
+        ~FolderBack() { CDownLoadConfig::Instance().SetFolder(before); }
+    } folderBack;
     const std::wstring chosen = volume.Root() + L"game";
     ASSERT_TRUE(CreateDirectoryW(chosen.c_str(), nullptr));
     ASSERT_TRUE(dialog_->ApplyChosenFolder(chosen));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,10 +153,25 @@ protected:
     }
 
     // The "tool_exception" events queued so far (taken off the queue).
+    // The reports still queued and those already sent: the network thread
+    // sends the queue whenever it wakes (for the reachability check, say).
     static std::vector<StatEvent> QueuedExceptions() {
         std::vector<StatEvent> events;
         while (std::unique_ptr<StatEvent> event = CStatQueue::Instance().TakeFront()) {
             if (event->action == kToolExceptionAction) events.push_back(*event);
+        }
+        Json::Value sent;
+        const gameservice::Reply reply = gameservice::Get(L"/_control/stats");
+        if (!reply.ok() || !Json::Reader().parse(reply.body, sent)) return events;
+        for (const Json::Value& received : sent) {
+            std::map<std::string, std::string> fields;  // the form's [name, value] pairs
+            for (const Json::Value& pair : received["fields"]) fields[pair[0].asString()] = pair[1].asString();
+            if (Utf8ToWide(fields["action"]) != kToolExceptionAction) continue;
+            StatEvent event;
+            event.action = kToolExceptionAction;
+            event.level = std::atoi(fields["level"].c_str());
+            event.msg = Utf8ToWide(fields["msg"]);
+            events.push_back(event);
         }
         return events;
     }

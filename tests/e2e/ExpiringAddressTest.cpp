@@ -32,11 +32,13 @@ TEST_F(ExpiringAddressTest, ATokenThatExpiresMidDownloadIsAskedForAgainAndTheFil
     ChildProcess app;
     HWND hwnd = Start(app);
     ASSERT_NE(nullptr, hwnd);
+    // The window is there before the service's answer: the request and the
+    // stored document follow on the network thread.
+    Json::Value info;
+    ASSERT_TRUE(WaitFor([&] { return ReadProgramDocument(L"fileInfo", info) && info["file"].size() == 1u; },
+                        30000));
     const int asked = gameservice::CountRequests("/ajax_download_address.xhtml");
     ASSERT_GE(asked, 1);
-    Json::Value info;
-    ASSERT_TRUE(ReadProgramDocument(L"fileInfo", info));
-    ASSERT_EQ(1u, info["file"].size());
     const std::string firstUrl = info["file"][0]["url"].asString();
     ASSERT_NE(std::string::npos, firstUrl.find("?token=")) << firstUrl;
     ASSERT_TRUE(StartDownloadByButton(hwnd));
