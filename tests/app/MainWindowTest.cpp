@@ -90,6 +90,9 @@ protected:
                 20000))
                 << "the statistics job sends nothing";
         }
+        // A reachability poll an earlier test's failures started would report
+        // to this test's window, and a held service would read as away.
+        CTickScheduler::Instance().RemoveJob(kJobReachability);
         gameservice::Reset();
         gameservice::ClearCatalog();
         apptest::ClearProgramState();
