@@ -1,6 +1,7 @@
 // Opens each window of the skin in a real window, puts it into a sample
 // state (hot button, selected options, progress at 37 %, a message box with
-// a long text) and writes a PNG of what the framework paints:
+// a long text, the keyboard focus on a button) and writes a PNG of what the
+// framework paints:
 //     kvskinviewer.exe OUTPUT_FOLDER
 #include <windows.h>
 
@@ -66,6 +67,16 @@ public:
         ::SetCursorPos(screen.x, screen.y);
         ::PostMessageW(m_hWnd, WM_MOUSEMOVE, 0,
                        MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
+        Pump(100);
+    }
+    // Gives a control the keyboard focus and presses Shift, as a player would
+    // before the framework draws its focus ring (it shows after the first key).
+    void KeyFocus(const wchar_t* name) {
+        CControlUI* c = Find(name);
+        if (!c) return;
+        m_PaintManager.SetFocus(c);
+        ::PostMessageW(m_hWnd, WM_KEYDOWN, VK_SHIFT, 1);
+        ::PostMessageW(m_hWnd, WM_KEYUP, VK_SHIFT, 1 | (1u << 30) | (1u << 31));
         Pump(100);
     }
     // cx in layout units: the window's width at its scale.
@@ -145,6 +156,14 @@ std::vector<Sample> Samples() {
              w.SetText(L"lbGameName", L"\u4e91\u57a3OL  1.0.3");
              w.SetText(L"lbGameSize", L"2.35GB");
              w.SetText(L"txtPath", L"D:\\\u4e0b\u8f7d\\KVGame");
+         }},
+        {L"downLoad.xml", L"downLoad_focus.png",
+         [](SampleWindow& w) {
+             w.Show(L"actBrowser", false);
+             w.SetText(L"lbGameName", L"\u4e91\u57a3OL  1.0.3");
+             w.SetText(L"lbGameSize", L"2.35GB");
+             w.SetText(L"txtPath", L"D:\\\u4e0b\u8f7d\\KVGame");
+             w.KeyFocus(L"btnDownLoad");
          }},
         {L"settings.xml", L"settings.png",
          [](SampleWindow& w) {
