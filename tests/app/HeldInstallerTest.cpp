@@ -9,6 +9,7 @@
 
 #include "app/HeldInstaller.h"
 #include "base/ScopedHandles.h"
+#include "common/FileWriterHold.h"
 #include "common/TestSupport.h"
 #include "service/Md5.h"
 
@@ -30,35 +31,7 @@ std::wstring InstallerPath() {
 
 bool Started() { return GetFileAttributesW((kFolder + L"started.txt").c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Opens the file for writing as another program would, and lets go after
-// `holdMs` or when it goes out of scope.
-class Writer {
-public:
-    Writer(const std::wstring& path, DWORD holdMs)
-        : file_(CreateFileW(path.c_str(), GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                            nullptr)),
-          holdMs_(holdMs),
-          done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-          thread_(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr)) {}
-    ~Writer() {
-        SetEvent(done_.get());
-        WaitForSingleObject(thread_.get(), INFINITE);
-    }
-    bool Holding() const { return file_.valid(); }
-
-private:
-    static DWORD WINAPI ThreadMain(void* self) {
-        Writer* writer = static_cast<Writer*>(self);
-        WaitForSingleObject(writer->done_.get(), writer->holdMs_);
-        writer->file_.Close();
-        return 0;
-    }
-    CHandle file_;
-    DWORD holdMs_;
-    CHandle done_;
-    CHandle thread_;
-};
+using Writer = testsupport::FileWriterHold;
 
 enum class Meddling { kNone, kReplacedAfterTheCheck, kWriterStays, kWriterLetsGo };
 
