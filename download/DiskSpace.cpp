@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <map>
+
 #include "base/ScopedHandles.h"
 #include "service/DownLoadConfig.h"
 
@@ -36,13 +38,23 @@ std::wstring VolumeOf(const std::wstring& path) {
 
 uint64_t BytesStillToWrite(const std::wstring& volume) {
     uint64_t needed = 0;
+    // This runs at every file's planning: finished files are passed over
+    // before any call, and the volume is learnt once per folder (the files of
+    // a job share one), not once per file.
+    std::map<std::wstring, bool> onVolume;
     for (const auto& [key, task] : CDownLoadConfig::Instance().TaskSnapshot()) {
-        if (!volume.empty() && CompareStringOrdinal(VolumeOf(key).c_str(), -1, volume.c_str(), -1, TRUE) !=
-                                   CSTR_EQUAL) {
-            continue;
-        }
         const int32_t status = task.status.load();
         if (status == kTaskVerified || status == kTaskAwaitingCheck) continue;
+        if (!volume.empty()) {
+            const std::wstring folder = FolderOf(key);
+            auto known = onVolume.find(folder);
+            if (known == onVolume.end()) {
+                const bool same =
+                    CompareStringOrdinal(VolumeOf(key).c_str(), -1, volume.c_str(), -1, TRUE) == CSTR_EQUAL;
+                known = onVolume.emplace(folder, same).first;
+            }
+            if (!known->second) continue;
+        }
         const uint64_t held = AllocatedBytes(key + L".temp");
         if (held < task.size) needed += task.size - held;
     }
